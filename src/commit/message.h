@@ -1,0 +1,22 @@
+#ifndef COMMITFORM_COMMIT_MESSAGE_H_
+#define COMMITFORM_COMMIT_MESSAGE_H_
+
+#include <string>
+
+#include "commit/commit.h"
+
+namespace commitform {
+
+// Lays out the commit message:
+//
+//   <type>(<scope>): <subject>\n\n
+//   <body>\n\n                       if there is a body
+//   BREAKING CHANGE: <text>\n\n      if there is a breaking change
+//   Closes fix <closes>              if there are closed issues, no line feed
+//
+// Answers are inserted exactly as given; nothing in them is interpreted.
+std::string GenerateCommit(const Commit& commit);
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_COMMIT_MESSAGE_H_

@@ -1,0 +1,11 @@
+#include <csignal>
+
+#include "entry/run.h"
+
+int main(int argc, char** argv) {
+  // A closed output pipe must end the program even when the parent started
+  // it with SIGPIPE ignored. No other signal is touched: an interrupt ends
+  // the program (and git, which shares its process group) at once.
+  std::signal(SIGPIPE, SIG_DFL);
+  return commitform::Run(argc, argv);
+}

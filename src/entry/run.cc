@@ -1,0 +1,93 @@
+#include "entry/run.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/output.h"
+#include "commit/commit.h"
+#include "commit/git_commit.h"
+#include "commit/message.h"
+#include "entry/about.h"
+#include "entry/flags.h"
+#include "questionnaire/questions.h"
+
+namespace commitform {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Asks the six questions in order; nullopt when the input ended before a
+// required answer.
+std::optional<Commit> AskQuestions(Console console) {
+  Commit commit;
+  commit.Type = InputType(console);
+  if (commit.Type == nullptr) return std::nullopt;
+  std::optional<std::string> scope = InputScope(console);
+  if (!scope) return std::nullopt;
+  commit.Scope = std::move(*scope);
+  std::optional<std::string> subject = InputSubject(console);
+  if (!subject) return std::nullopt;
+  commit.Subject = std::move(*subject);
+  commit.Body = InputBody(console);
+  commit.BreakingChange = InputBreakingChange(console);
+  commit.Closes = InputCloses(console);
+  return commit;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  BoolFlag flags[] = {
+      {"amend", "覆盖上次提交信息"},
+      {"S", "对commit进行签名"},
+      {"author", "关于本软件开发者"},
+  };
+  const BoolFlag& amend = flags[0];
+  const BoolFlag& sign = flags[1];
+  const BoolFlag& author = flags[2];
+
+  std::string_view program = argc > 0 ? argv[0] : "commitform";
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  FlagParse parse = ParseFlags(flags, args);
+  switch (parse.outcome) {
+    case FlagParse::Outcome::kHelp:
+      StandardError().Write(FlagUsage(program, flags));
+      return 0;
+    case FlagParse::Outcome::kError:
+      StandardError().Write(parse.error + "\n");
+      StandardError().Write(FlagUsage(program, flags));
+      return kExitUsage;
+    case FlagParse::Outcome::kOk:
+      break;
+  }
+
+  Output& out = StandardOutput();
+  if (author.value) {
+    Author(out);
+    return 0;
+  }
+
+  std::string message;
+  {
+    // The answers are dropped once laid out, so large ones are held only once.
+    std::optional<Commit> commit = AskQuestions(StandardConsole());
+    if (!commit) {
+      out.Write(std::string(kInputEndedText) + "\n");
+      return kExitFailure;
+    }
+    message = GenerateCommit(*commit);
+  }
+
+  GitCommitResult result = GitCommit(message, amend.value, sign.value);
+  if (!result.status.ok()) {
+    out.Write(result.status.text() + "\n");
+    return kExitFailure;
+  }
+  return result.git_exit_status;
+}
+
+}  // namespace commitform

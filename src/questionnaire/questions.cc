@@ -1,0 +1,101 @@
+#include "questionnaire/questions.h"
+
+#include <string_view>
+
+#include "questionnaire/type_answer.h"
+#include "questionnaire/white_space.h"
+
+namespace commitform {
+namespace {
+
+constexpr std::string_view kTypePrompt = "选择或输入一个提交类型(必填): ";
+constexpr std::string_view kScopePrompt = "说明本次提交的影响范围(必填): ";
+constexpr std::string_view kSubjectPrompt = "对本次提交进行简短描述(必填): ";
+constexpr std::string_view kBodyPrompt = "对本次提交进行完整描述(选填): ";
+constexpr std::string_view kBreakingChangePrompt =
+    "如果当前代码版本与上一版本不兼容, "
+    "对变动、变动的理由及迁移的方法进行描述(选填): ";
+constexpr std::string_view kClosesPrompt =
+    "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
+
+struct Answer {
+  std::string text;   // trimmed
+  bool final = false;  // the input has ended for good
+};
+
+// Writes the prompt, reads and trims one answer, writes the line feed.
+Answer Ask(Console console, std::string_view prompt) {
+  console.out.Write(prompt);
+  InputReader::Line line = console.in.ReadLine();
+  Answer answer;
+  answer.final = line.end == InputReader::End::kError ||
+                 (line.end == InputReader::End::kEndOfInput &&
+                  !console.in.IsTerminal());
+  answer.text = std::move(line.text);
+  TrimSpaceInPlace(answer.text);
+  NewLine(console.out);
+  return answer;
+}
+
+void WriteMenu(Output& out) {
+  for (size_t i = 0; i < CommitTypes.size(); ++i) {
+    const CommitType& type = CommitTypes[i];
+    std::string entry = "[" + std::to_string(i + 1) + "] ";
+    entry.append(type.Name).append(":\t").append(type.Description);
+    entry.push_back('\n');
+    out.Write(entry);
+  }
+}
+
+std::optional<std::string> AskRequired(Console console,
+                                       std::string_view prompt) {
+  for (;;) {
+    Answer answer = Ask(console, prompt);
+    if (!answer.text.empty()) return std::move(answer.text);
+    if (answer.final) return std::nullopt;
+  }
+}
+
+std::optional<std::string> AskOptional(Console console,
+                                       std::string_view prompt) {
+  Answer answer = Ask(console, prompt);
+  if (answer.text.empty()) return std::nullopt;
+  return std::move(answer.text);
+}
+
+}  // namespace
+
+Console StandardConsole() { return {StandardInput(), StandardOutput()}; }
+
+void NewLine(Output& out) { out.Write("\n"); }
+
+const CommitType* InputType(Console console) {
+  for (;;) {
+    WriteMenu(console.out);
+    Answer answer = Ask(console, kTypePrompt);
+    if (const CommitType* type = FindCommitType(answer.text)) return type;
+    if (answer.final) return nullptr;
+  }
+}
+
+std::optional<std::string> InputScope(Console console) {
+  return AskRequired(console, kScopePrompt);
+}
+
+std::optional<std::string> InputSubject(Console console) {
+  return AskRequired(console, kSubjectPrompt);
+}
+
+std::optional<std::string> InputBody(Console console) {
+  return AskOptional(console, kBodyPrompt);
+}
+
+std::optional<std::string> InputBreakingChange(Console console) {
+  return AskOptional(console, kBreakingChangePrompt);
+}
+
+std::optional<std::string> InputCloses(Console console) {
+  return AskOptional(console, kClosesPrompt);
+}
+
+}  // namespace commitform
