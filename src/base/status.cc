@@ -18,8 +18,8 @@ std::string ErrnoReason(int errno_value) {
   // the texts shown here start in lower case.
   std::string reason = std::strerror(errno_value);
   if (!reason.empty()) {
-    reason[0] = static_cast<char>(
-        std::tolower(static_cast<unsigned char>(reason[0])));
+    reason[0] =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   }
   return reason;
 }

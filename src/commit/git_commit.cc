@@ -36,8 +36,8 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
   // The file is closed and removed when `file` goes out of scope, whichever
   // way this returns.
   std::optional<TempFile> file;
-  if (Status s = TempFile::Create(env.temp_dir, kMessageFilePrefix, env.random,
-                                  &file);
+  if (Status s =
+          TempFile::Create(env.temp_dir, kMessageFilePrefix, env.random, &file);
       !s.ok()) {
     return {s};
   }

@@ -63,7 +63,8 @@ Status FindProgram(std::string_view name, std::string_view search_path,
                    std::string* found) {
   for (std::string_view dir : SplitSearchPath(search_path)) {
     if (dir.empty()) dir = ".";
-    std::string candidate = CleanPath(std::string(dir) + "/" + std::string(name));
+    std::string candidate =
+        CleanPath(std::string(dir) + "/" + std::string(name));
     if (!IsExecutableFile(candidate)) continue;
     if (!candidate.starts_with('/')) {
       return Status::Failure(

@@ -35,7 +35,8 @@ int Spawn(const std::string& path, const std::vector<std::string>& argv,
           int output_fd, pid_t* pid) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -45,15 +46,16 @@ int Spawn(const std::string& path, const std::vector<std::string>& argv,
   // descriptor 0, so this works even if the pipe itself landed on 0, 1 or 2.
   error = posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
   if (error == 0) {
-    error = posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
+    error =
+        posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
   }
   if (error == 0) {
     error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO,
                                              "/dev/null", O_RDONLY, 0);
   }
   if (error == 0) {
-    error = posix_spawn(pid, path.c_str(), &actions, nullptr, args.data(),
-                        environ);
+    error =
+        posix_spawn(pid, path.c_str(), &actions, nullptr, args.data(), environ);
   }
   posix_spawn_file_actions_destroy(&actions);
   return error;
@@ -106,27 +108,48 @@ ProcessResult RunCollectingOutput(const std::string& path,
 
 std::string SignalDescription(int signal_number) {
   switch (signal_number) {
-    case SIGHUP: return "hangup";
-    case SIGINT: return "interrupt";
-    case SIGQUIT: return "quit";
-    case SIGILL: return "illegal instruction";
-    case SIGTRAP: return "trace/breakpoint trap";
-    case SIGABRT: return "abort";
-    case SIGBUS: return "bus error";
-    case SIGFPE: return "floating point exception";
-    case SIGKILL: return "killed";
-    case SIGUSR1: return "user defined signal 1";
-    case SIGSEGV: return "segmentation Fault";
-    case SIGUSR2: return "user defined signal 2";
-    case SIGPIPE: return "broken Pipe";
-    case SIGALRM: return "alarm clock";
-    case SIGTERM: return "terminated";
-    case SIGXCPU: return "CPU time limit exceeded";
-    case SIGXFSZ: return "file size limit exceeded";
-    case SIGVTALRM: return "virtual timer expired";
-    case SIGPROF: return "profiling timer expired";
-    case SIGSYS: return "bad system call";
-    default: return "signal " + std::to_string(signal_number);
+    case SIGHUP:
+      return "hangup";
+    case SIGINT:
+      return "interrupt";
+    case SIGQUIT:
+      return "quit";
+    case SIGILL:
+      return "illegal instruction";
+    case SIGTRAP:
+      return "trace/breakpoint trap";
+    case SIGABRT:
+      return "abort";
+    case SIGBUS:
+      return "bus error";
+    case SIGFPE:
+      return "floating point exception";
+    case SIGKILL:
+      return "killed";
+    case SIGUSR1:
+      return "user defined signal 1";
+    case SIGSEGV:
+      return "segmentation Fault";
+    case SIGUSR2:
+      return "user defined signal 2";
+    case SIGPIPE:
+      return "broken Pipe";
+    case SIGALRM:
+      return "alarm clock";
+    case SIGTERM:
+      return "terminated";
+    case SIGXCPU:
+      return "CPU time limit exceeded";
+    case SIGXFSZ:
+      return "file size limit exceeded";
+    case SIGVTALRM:
+      return "virtual timer expired";
+    case SIGPROF:
+      return "profiling timer expired";
+    case SIGSYS:
+      return "bad system call";
+    default:
+      return "signal " + std::to_string(signal_number);
   }
 }
 

@@ -66,8 +66,9 @@ std::string FlagUsage(std::string_view program,
                       std::span<const BoolFlag> flags) {
   std::vector<const BoolFlag*> sorted;
   for (const BoolFlag& flag : flags) sorted.push_back(&flag);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
+  std::sort(
+      sorted.begin(), sorted.end(),
+      [](const BoolFlag* a, const BoolFlag* b) { return a->name < b->name; });
 
   std::string usage = "Usage of " + std::string(program) + ":\n";
   for (const BoolFlag* flag : sorted) {

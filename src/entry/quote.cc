@@ -32,11 +32,14 @@ bool IsPrintable(char32_t code_point) {
   auto after = std::upper_bound(
       std::begin(kPrintable), std::end(kPrintable), code_point,
       [](char32_t cp, const CodePointRange& r) { return cp < r.first; });
-  return after != std::begin(kPrintable) && code_point <= std::prev(after)->last;
+  return after != std::begin(kPrintable) &&
+         code_point <= std::prev(after)->last;
 }
 
 DecodedRune DecodeRune(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
   const DecodedRune invalid = {0xFFFD, 1, false};
   unsigned char lead = byte(0);
   if (lead < 0x80) return {lead, 1, true};
@@ -76,13 +79,27 @@ std::string Quote(std::string_view text) {
       out.append(text.substr(0, rune.width));
     } else {
       switch (rune.code_point) {
-        case '\a': out.append("\\a"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\v': out.append("\\v"); break;
+        case '\a':
+          out.append("\\a");
+          break;
+        case '\b':
+          out.append("\\b");
+          break;
+        case '\f':
+          out.append("\\f");
+          break;
+        case '\n':
+          out.append("\\n");
+          break;
+        case '\r':
+          out.append("\\r");
+          break;
+        case '\t':
+          out.append("\\t");
+          break;
+        case '\v':
+          out.append("\\v");
+          break;
         default:
           if (rune.code_point < ' ' || rune.code_point == 0x7F) {
             AppendHex(out, 'x', rune.code_point, 2);

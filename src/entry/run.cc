@@ -49,7 +49,10 @@ int Run(int argc, char** argv) {
   const BoolFlag& sign = flags[1];
   const BoolFlag& author = flags[2];
 
-  std::string_view program = argc > 0 ? argv[0] : "commitform";
+  // Started without a name (an empty argument vector, which some kernels
+  // hand over as one empty argument), the usage header names the program.
+  std::string_view program =
+      argc > 0 && argv[0][0] != '\0' ? argv[0] : "commitform";
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   FlagParse parse = ParseFlags(flags, args);

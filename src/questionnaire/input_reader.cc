@@ -7,8 +7,7 @@
 
 namespace commitform {
 
-InputReader::InputReader(int fd)
-    : fd_(fd), buffer_(new char[kBufferSize]) {}
+InputReader::InputReader(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
 
 InputReader::Line InputReader::ReadLine() {
   Line line;
@@ -16,7 +15,8 @@ InputReader::Line InputReader::ReadLine() {
     const char* unread = buffer_.get() + start_;
     size_t available = end_ - start_;
     if (const void* lf = std::memchr(unread, '\n', available)) {
-      size_t taken = static_cast<size_t>(static_cast<const char*>(lf) - unread) + 1;
+      size_t taken =
+          static_cast<size_t>(static_cast<const char*>(lf) - unread) + 1;
       line.text.append(unread, taken);
       start_ += taken;
       return line;

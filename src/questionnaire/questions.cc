@@ -19,7 +19,7 @@ constexpr std::string_view kClosesPrompt =
     "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
 
 struct Answer {
-  std::string text;   // trimmed
+  std::string text;    // trimmed
   bool final = false;  // the input has ended for good
 };
 
@@ -28,9 +28,9 @@ Answer Ask(Console console, std::string_view prompt) {
   console.out.Write(prompt);
   InputReader::Line line = console.in.ReadLine();
   Answer answer;
-  answer.final = line.end == InputReader::End::kError ||
-                 (line.end == InputReader::End::kEndOfInput &&
-                  !console.in.IsTerminal());
+  answer.final =
+      line.end == InputReader::End::kError ||
+      (line.end == InputReader::End::kEndOfInput && !console.in.IsTerminal());
   answer.text = std::move(line.text);
   TrimSpaceInPlace(answer.text);
   NewLine(console.out);

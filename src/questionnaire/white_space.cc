@@ -5,7 +5,9 @@
 namespace commitform {
 namespace {
 
-bool IsAsciiSpace(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == ' '; }
+bool IsAsciiSpace(unsigned char c) {
+  return (c >= 0x09 && c <= 0x0D) || c == ' ';
+}
 
 // UTF-8 forms of the non-ASCII white-space code points. Matching a whole form
 // at either end is the same as decoding the first or last character: a valid
