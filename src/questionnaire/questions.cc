@@ -40,8 +40,9 @@ Answer Ask(Console console, std::string_view prompt) {
 void WriteMenu(Output& out) {
   for (size_t i = 0; i < CommitTypes.size(); ++i) {
     const CommitType& type = CommitTypes[i];
-    std::string entry = "[" + std::to_string(i + 1) + "] ";
-    entry.append(type.Name).append(":\t").append(type.Description);
+    std::string entry = "[";
+    entry.append(std::to_string(i + 1)).append("] ").append(type.Name);
+    entry.append(":\t").append(type.Description);
     entry.push_back('\n');
     out.Write(entry);
   }
