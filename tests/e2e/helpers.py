@@ -1,0 +1,253 @@
+"""Shared fixture for the end-to-end tests of commitform.
+
+The tests run the built program as a user would: answers on standard input,
+a fake `git` first on PATH, and exact bytes compared on standard output and
+standard error. The program is found through the environment variable
+COMMITFORM_BIN (CTest sets it to the built target).
+"""
+
+import glob
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import unittest
+from dataclasses import dataclass
+from typing import Optional
+
+LF = b"\n"
+
+# The menu and the six prompts, byte for byte.
+COMMIT_TYPES = [
+    ("feat", "新的功能"),
+    ("fix", "修补错误"),
+    ("docs", "文档修改"),
+    ("style", "格式变化"),
+    ("refactor", "重构代码"),
+    ("perf", "性能提高"),
+    ("test", "测试用例"),
+    ("chore", "构建变动"),
+]
+MENU = "".join(
+    f"[{i}] {name}:\t{desc}\n" for i, (name, desc) in enumerate(COMMIT_TYPES, 1)
+).encode()
+P_TYPE = "选择或输入一个提交类型(必填): ".encode()
+P_SCOPE = "说明本次提交的影响范围(必填): ".encode()
+P_SUBJECT = "对本次提交进行简短描述(必填): ".encode()
+P_BODY = "对本次提交进行完整描述(选填): ".encode()
+P_BREAKING = (
+    "如果当前代码版本与上一版本不兼容, "
+    "对变动、变动的理由及迁移的方法进行描述(选填): "
+).encode()
+P_CLOSES = "如果本次提交针对某个issue, 列出关闭的issues(选填): ".encode()
+INPUT_ENDED = "输入已结束, 提交已取消\n".encode()
+
+# What the six questions write when every answer is accepted at once.
+QUESTIONS = (
+    MENU + P_TYPE + LF + P_SCOPE + LF + P_SUBJECT + LF
+    + P_BODY + LF + P_BREAKING + LF + P_CLOSES + LF
+)
+
+# A summary line such as a real git prints after a commit.
+GIT_SUMMARY = b"[main 1a2b3c4] docs(readme): typo\n 1 file changed, 1 insertion(+)\n"
+
+TEMP_NAME = re.compile(r"git_commit_(0|[1-9][0-9]{0,9})")
+
+
+def usage(program: str) -> bytes:
+    return (
+        f"Usage of {program}:\n"
+        "  -S\t对commit进行签名\n"
+        "  -amend\n    \t覆盖上次提交信息\n"
+        "  -author\n    \t关于本软件开发者\n"
+    ).encode()
+
+
+def answers(*lines) -> bytes:
+    """Standard input holding each answer on a line of its own."""
+    return b"".join((l if isinstance(l, bytes) else l.encode()) + LF for l in lines)
+
+
+# Answers that pick docs, scope readme, subject typo and leave the rest empty.
+PLAIN_ANSWERS = answers("3", "readme", "typo", "", "", "")
+PLAIN_MESSAGE = b"docs(readme): typo\n\n"
+
+
+def binary() -> str:
+    path = os.environ.get("COMMITFORM_BIN")
+    if not path:
+        raise AssertionError(
+            "COMMITFORM_BIN must name the built commitform program")
+    return path
+
+
+@dataclass
+class Result:
+    stdout: bytes
+    stderr: bytes
+    status: int
+
+
+@dataclass
+class GitCall:
+    """What the fake git saw when it ran."""
+    argv: list          # arguments after argument zero, as str
+    stdin: bytes        # what it read from standard input (at most 4096 bytes)
+    fd0: str            # what its standard input was
+    fd1: str            # what its standard output was
+    fd2: str            # what its standard error was
+    open_files: list    # targets of all its open descriptors
+    message: bytes      # the bytes of the file named by its last argument
+    mode: str           # that file's permission bits, e.g. "600"
+    path: str           # that file's path, exactly as passed
+    cwd: str
+    mark: str           # the value of COMMITFORM_E2E_MARK in its environment
+
+
+def _q(path) -> str:
+    return shlex.quote(str(path))
+
+
+class Sandbox:
+    """A temp dir with a fake git, a temp directory for the message file and
+    a working directory to run in."""
+
+    def __init__(self, test: unittest.TestCase):
+        self.test = test
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix="commitform-e2e-"))
+        test.addCleanup(shutil.rmtree, self.root, True)
+        self.bin = os.path.join(self.root, "bin")    # holds the fake git
+        self.tmp = os.path.join(self.root, "tmp")    # TMPDIR
+        self.work = os.path.join(self.root, "work")  # working directory
+        self.rec = os.path.join(self.root, "rec")    # what the fake git saw
+        self.chunks = os.path.join(self.root, "chunks")
+        for d in (self.bin, self.tmp, self.work, self.rec, self.chunks):
+            os.mkdir(d)
+        self.git = os.path.join(self.bin, "git")
+        self.fake_git()
+
+    def fake_git(self, *writes, exit_status: int = 0,
+                 signal: Optional[str] = None, directory: Optional[str] = None):
+        """Installs a fake git in `directory` (default: the sandbox's bin).
+
+        It records what it was given, then performs `writes`, a sequence of
+        ("out" | "err", bytes), in order, and then exits with `exit_status`,
+        or kills itself with `signal` (a name such as "KILL")."""
+        directory = directory or self.bin
+        lines = [
+            "#!/bin/sh",
+            # Its own tools, whatever search path the test gave the program.
+            "PATH=/usr/bin:/bin",
+            f"rec={_q(self.rec)}",
+            ': > "$rec/ran"',
+            'for a in "$@"; do printf "%s\\0" "$a"; done > "$rec/argv"',
+            # Bounded, in case standard input never ends.
+            'head -c 4096 > "$rec/stdin"',
+            # Read in command substitutions, which leave the shell's own
+            # descriptors untouched.
+            'for n in 0 1 2; do',
+            '  t=$(readlink "/proc/$$/fd/$n"); printf "%s" "$t" > "$rec/fd$n"',
+            'done',
+            'fds=$(for f in /proc/$$/fd/*; do readlink "$f"; done)',
+            'printf "%s\n" "$fds" > "$rec/fds"',
+            'eval "last=\\${$#}"',
+            'printf "%s" "$last" > "$rec/path"',
+            'cat -- "$last" > "$rec/message"',
+            'stat -c %a -- "$last" > "$rec/mode"',
+            'pwd > "$rec/cwd"',
+            'printf "%s" "$COMMITFORM_E2E_MARK" > "$rec/mark"',
+        ]
+        for stream, data in writes:
+            chunk = os.path.join(self.chunks, str(len(os.listdir(self.chunks))))
+            with open(chunk, "wb") as f:
+                f.write(data)
+            lines.append(f"cat {_q(chunk)}" + (" >&2" if stream == "err" else ""))
+        if signal:
+            lines.append(f"kill -{signal} $$")
+        lines.append(f"exit {exit_status}")
+        path = os.path.join(directory, "git")
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        os.chmod(path, 0o755)
+        return path
+
+    def env(self, **overrides) -> dict:
+        """The environment of a run: the fake git first on PATH, then the
+        system's tools that the fake git uses; TMPDIR the sandbox's temp
+        directory. An override of None removes the variable."""
+        env = {
+            "PATH": f"{self.bin}:/usr/bin:/bin",
+            "TMPDIR": self.tmp,
+            "COMMITFORM_E2E_MARK": "inherited",
+        }
+        for key, value in overrides.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        return env
+
+    def run(self, args=(), stdin: bytes = b"", env: Optional[dict] = None,
+            argv0: Optional[str] = None, cwd: Optional[str] = None) -> Result:
+        """Runs the program; afterwards checks that no message file was left
+        in the sandbox's temp directory."""
+        proc = subprocess.run(
+            [argv0 or binary(), *args], executable=binary(), input=stdin,
+            capture_output=True, env=self.env() if env is None else env,
+            cwd=cwd or self.work, timeout=120)
+        self.assert_no_message_file(self.tmp)
+        return Result(proc.stdout, proc.stderr, proc.returncode)
+
+    def assert_no_message_file(self, directory: str):
+        left = glob.glob(os.path.join(glob.escape(directory), "git_commit_*"))
+        self.test.assertEqual(left, [], "a message file was left behind")
+
+    def git_call(self) -> Optional[GitCall]:
+        """What the fake git recorded, or None when it did not run."""
+        if not os.path.exists(os.path.join(self.rec, "ran")):
+            return None
+
+        def read(name) -> bytes:
+            with open(os.path.join(self.rec, name), "rb") as f:
+                return f.read()
+
+        def text(name) -> str:
+            return read(name).decode("utf-8", "surrogateescape")
+
+        argv = text("argv")
+        return GitCall(
+            argv=argv.split("\0")[:-1] if argv else [],
+            stdin=read("stdin"),
+            fd0=text("fd0"),
+            fd1=text("fd1"),
+            fd2=text("fd2"),
+            open_files=text("fds").splitlines(),
+            message=read("message"),
+            mode=text("mode").strip(),
+            path=text("path"),
+            cwd=text("cwd").rstrip("\n"),
+            mark=text("mark"),
+        )
+
+
+class E2ETest(unittest.TestCase):
+    maxDiff = None
+
+    def sandbox(self) -> Sandbox:
+        return Sandbox(self)
+
+    def assertResult(self, result: Result, stdout: bytes, status: int,
+                     stderr: bytes = b""):
+        self.assertEqual(
+            (result.stdout, result.stderr, result.status),
+            (stdout, stderr, status))
+
+    def assertGitNotRun(self, box: Sandbox):
+        self.assertIsNone(box.git_call(), "git was run")
+
+    def assertGitRun(self, box: Sandbox) -> GitCall:
+        call = box.git_call()
+        self.assertIsNotNone(call, "git was not run")
+        return call

@@ -1,0 +1,244 @@
+"""The hand-off to git: the message file, finding and running git, and the
+report of what git said or why it could not run."""
+
+import os
+import re
+import unittest
+
+from helpers import (E2ETest, GIT_SUMMARY, LF, PLAIN_ANSWERS, PLAIN_MESSAGE,
+                     QUESTIONS, TEMP_NAME, answers)
+
+NOT_FOUND = b'exec: "git": executable file not found in $PATH\n'
+RELATIVE = (b'exec: "git": cannot run executable found relative to current '
+            b"directory\n")
+
+
+class MessageFileTest(E2ETest):
+    def test_message_layouts(self):
+        # Answers after the type -> message.
+        cases = [
+            (["readme", "typo", "", "", ""], b"docs(readme): typo\n\n"),
+            (["readme", "typo", "", "", "#7"],
+             b"docs(readme): typo\n\nCloses fix #7"),
+            (["readme", "typo", "why", "old api gone", "#7, #8"],
+             b"docs(readme): typo\n\nwhy\n\nBREAKING CHANGE: old api gone\n\n"
+             b"Closes fix #7, #8"),
+            (["readme", "typo", "why", "", ""], b"docs(readme): typo\n\nwhy\n\n"),
+            (["readme", "typo", "", "gone", ""],
+             b"docs(readme): typo\n\nBREAKING CHANGE: gone\n\n"),
+            (["100%s", "a (b): c\\n", "%d%%", "\\t", "%n"],
+             b"docs(100%s): a (b): c\\n\n\n%d%%\n\nBREAKING CHANGE: \\t\n\n"
+             b"Closes fix %n"),
+            (["范围", "简述", "", "", "议题"],
+             "docs(范围): 简述\n\nCloses fix 议题".encode()),
+        ]
+        for rest, message in cases:
+            with self.subTest(rest=rest):
+                box = self.sandbox()
+                result = box.run([], answers("docs", *rest))
+                self.assertResult(result, QUESTIONS + LF, 0)
+                self.assertEqual(self.assertGitRun(box).message, message)
+
+    def test_what_git_is_given(self):
+        box = self.sandbox()
+        box.fake_git(("out", GIT_SUMMARY))
+        result = box.run(["-amend", "-S"], PLAIN_ANSWERS)
+        self.assertResult(result, QUESTIONS + GIT_SUMMARY, 0)
+        call = self.assertGitRun(box)
+        self.assertEqual(call.argv, ["commit", "--amend", "-S", "-F", call.path])
+        self.assertEqual(os.path.dirname(call.path), box.tmp)
+        self.assertRegex(os.path.basename(call.path), TEMP_NAME)
+        self.assertLess(int(os.path.basename(call.path)[len("git_commit_"):]),
+                        2**32)
+        self.assertEqual(call.mode, "600")
+        self.assertEqual(call.message, PLAIN_MESSAGE)
+        # Standard input on the null device, both output streams on one pipe,
+        # the message file's descriptor not inherited.
+        self.assertEqual((call.stdin, call.fd0), (b"", "/dev/null"))
+        self.assertRegex(call.fd1, r"^pipe:")
+        self.assertEqual(call.fd2, call.fd1)
+        self.assertNotIn(call.path, call.open_files)
+        # Working directory and environment are handed on.
+        self.assertEqual((call.cwd, call.mark), (box.work, "inherited"))
+
+    def test_mode_is_600_whatever_the_umask(self):
+        box = self.sandbox()
+        old = os.umask(0)
+        try:
+            box.run([], PLAIN_ANSWERS)
+        finally:
+            os.umask(old)
+        self.assertEqual(self.assertGitRun(box).mode, "600")
+
+    def test_temp_directory_choice(self):
+        # TMPDIR as a function of the sandbox -> directory part of the path.
+        cases = [
+            ("trailing slash", lambda b: b.tmp + "/", lambda b: b.tmp + "/"),
+            ("two slashes", lambda b: b.tmp + "//", lambda b: b.tmp + "//"),
+            ("relative", lambda b: "tmp", lambda b: "tmp/"),
+            ("empty", lambda b: "", lambda b: "/tmp/"),
+            ("unset", lambda b: None, lambda b: "/tmp/"),
+        ]
+        for label, tmpdir, directory in cases:
+            with self.subTest(label):
+                box = self.sandbox()
+                os.symlink(box.tmp, os.path.join(box.work, "tmp"))
+                result = box.run([], PLAIN_ANSWERS,
+                                 env=box.env(TMPDIR=tmpdir(box)))
+                self.assertResult(result, QUESTIONS + LF, 0)
+                call = self.assertGitRun(box)
+                prefix = directory(box)
+                self.assertTrue(call.path.startswith(prefix), call.path)
+                self.assertRegex(call.path[len(prefix):], TEMP_NAME)
+                self.assertEqual(call.message, PLAIN_MESSAGE)
+                self.assertFalse(os.path.lexists(
+                    os.path.join(box.work, call.path)), call.path)
+
+    def test_temp_file_not_created(self):
+        cases = [
+            ("missing", "no such file or directory"),
+            ("afile", "not a directory"),
+        ]
+        for name, reason in cases:
+            with self.subTest(name):
+                box = self.sandbox()
+                with open(os.path.join(box.root, "afile"), "w"):
+                    pass
+                tmpdir = os.path.join(box.root, name)
+                result = box.run([], PLAIN_ANSWERS, env=box.env(TMPDIR=tmpdir))
+                self.assertEqual((result.stderr, result.status), (b"", 1))
+                self.assertTrue(result.stdout.startswith(QUESTIONS))
+                self.assertRegex(
+                    result.stdout[len(QUESTIONS):].decode(),
+                    r"\Aopen " + re.escape(tmpdir + "/") + TEMP_NAME.pattern
+                    + ": " + reason + r"\n\Z")
+                self.assertGitNotRun(box)
+
+
+class FindingGitTest(E2ETest):
+    def test_git_not_found(self):
+        cases = [
+            ("unset", lambda b: None),
+            ("empty", lambda b: ""),
+            ("no git in it", lambda b: b.tmp + ":" + b.rec),
+            ("only a directory named git", lambda b: b.root + "/dirgit"),
+            ("only a git that may not run", lambda b: b.root + "/plain"),
+        ]
+        for label, path in cases:
+            with self.subTest(label):
+                box = self.sandbox()
+                self.make_decoys(box)
+                result = box.run([], PLAIN_ANSWERS, env=box.env(PATH=path(box)))
+                self.assertResult(result, QUESTIONS + NOT_FOUND, 1)
+                self.assertGitNotRun(box)
+
+    def test_git_found_relative_to_working_directory(self):
+        # The working directory holds an executable git; entries that name it
+        # relatively come before the fake git's directory.
+        cases = [
+            ("dot", lambda b: ".:" + b.bin),
+            ("leading empty entry", lambda b: ":" + b.bin),
+            ("inner empty entry", lambda b: b.root + "/none::" + b.bin),
+            ("dot slash", lambda b: "./:" + b.bin),
+            ("relative dir", lambda b: "sub:" + b.bin),
+            ("relative dotdot", lambda b: "sub/..:" + b.bin),
+        ]
+        for label, path in cases:
+            with self.subTest(label):
+                box = self.sandbox()
+                os.mkdir(os.path.join(box.work, "sub"))
+                for d in (box.work, os.path.join(box.work, "sub")):
+                    box.fake_git(directory=d)
+                result = box.run([], PLAIN_ANSWERS, env=box.env(PATH=path(box)))
+                self.assertResult(result, QUESTIONS + RELATIVE, 1)
+                self.assertGitNotRun(box)
+
+    def test_entries_that_hold_no_runnable_git_are_passed_over(self):
+        cases = [
+            ("missing directory", lambda b: b.root + "/none:" + b.bin),
+            ("directory named git", lambda b: b.root + "/dirgit:" + b.bin),
+            ("git that may not run", lambda b: b.root + "/plain:" + b.bin),
+            ("empty entry, no git here", lambda b: ":" + b.bin),
+            ("uncleaned entry", lambda b: b.root + "//none/../bin/."),
+        ]
+        for label, path in cases:
+            with self.subTest(label):
+                box = self.sandbox()
+                self.make_decoys(box)
+                box.fake_git(("out", b"ran\n"))
+                result = box.run([], PLAIN_ANSWERS, env=box.env(PATH=path(box)))
+                self.assertResult(result, QUESTIONS + b"ran\n", 0)
+                self.assertEqual(self.assertGitRun(box).message, PLAIN_MESSAGE)
+
+    @staticmethod
+    def make_decoys(box):
+        os.makedirs(os.path.join(box.root, "dirgit", "git"))
+        os.mkdir(os.path.join(box.root, "plain"))
+        decoy = os.path.join(box.root, "plain", "git")
+        with open(decoy, "w") as f:
+            f.write("#!/bin/sh\n: > /dev/null\n")
+        os.chmod(decoy, 0o644)
+
+
+class GitReportTest(E2ETest):
+    def test_report_and_exit_status(self):
+        # (writes, exit status) -> (printed report, exit status of the run).
+        big = b"x" * 300000
+        cases = [
+            ([("out", GIT_SUMMARY)], 0, GIT_SUMMARY),
+            ([("out", b"out1\n"), ("err", b"err1\n"), ("out", b"out2\n"),
+              ("err", b"err2")], 0, b"out1\nerr1\nout2\nerr2\n"),
+            ([("err", "\n\n \u3000 line one\n\n  line two \t\n\n".encode())],
+             0, b"line one\n\n  line two\n"),
+            ([], 0, b"\n"),
+            ([("out", b" \n\t\r\n")], 0, b"\n"),
+            ([("out", b"end\xff")], 0, b"end\xff\n"),
+            ([("out", big)], 0, big + b"\n"),
+            ([("err", b"error: nothing added to commit\n")], 1,
+             b"error: nothing added to commit\n"),
+            ([], 1, b"\n"),
+            ([("out", b"partial\n"), ("err", b"fatal: bad\n")], 3,
+             b"partial\nfatal: bad\n"),
+            ([("err", b"fatal: worse\n")], 128, b"fatal: worse\n"),
+        ]
+        for writes, exit_status, report in cases:
+            with self.subTest(writes=[(s, d[:40]) for s, d in writes],
+                              exit_status=exit_status):
+                box = self.sandbox()
+                box.fake_git(*writes, exit_status=exit_status)
+                result = box.run([], PLAIN_ANSWERS)
+                self.assertResult(result, QUESTIONS + report, exit_status)
+                self.assertEqual(self.assertGitRun(box).message, PLAIN_MESSAGE)
+
+    def test_git_ended_by_signal(self):
+        for name, text in (("KILL", b"killed"), ("TERM", b"terminated"),
+                           ("HUP", b"hangup")):
+            with self.subTest(name):
+                box = self.sandbox()
+                box.fake_git(("out", b"partial output\n"), ("err", b"more"),
+                             signal=name)
+                result = box.run([], PLAIN_ANSWERS)
+                self.assertResult(result, QUESTIONS + b"signal: " + text + LF, 1)
+                self.assertGitRun(box)
+
+    def test_git_fails_to_start(self):
+        cases = [
+            ("plain text", b"this is no program\n", "exec format error"),
+            ("empty file", b"", "exec format error"),
+            ("missing interpreter", b"#!/nonexistent/shell\n",
+             "no such file or directory"),
+        ]
+        for label, content, reason in cases:
+            with self.subTest(label):
+                box = self.sandbox()
+                with open(box.git, "wb") as f:
+                    f.write(content)
+                os.chmod(box.git, 0o755)
+                result = box.run([], PLAIN_ANSWERS)
+                self.assertResult(
+                    result,
+                    QUESTIONS + f"fork/exec {box.git}: {reason}\n".encode(), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
