@@ -1,0 +1,126 @@
+"""Shared pieces of the system tests: the program, a sandbox, the texts.
+
+The program under test is named by the environment variable COMMITFORM_BIN
+(CTest sets it to the built target). Every run gets a sandbox of its own: a
+`bin` directory that holds the fake `git` and comes first on PATH, a `tmp`
+directory used as TMPDIR, and a `log` directory where the fake git leaves what
+it saw.
+"""
+
+import os
+import shutil
+import tempfile
+import time
+
+# The menu and the prompts, as written by the program.
+COMMIT_TYPES = [
+    ("feat", "新的功能"),
+    ("fix", "修补错误"),
+    ("docs", "文档修改"),
+    ("style", "格式变化"),
+    ("refactor", "重构代码"),
+    ("perf", "性能提高"),
+    ("test", "测试用例"),
+    ("chore", "构建变动"),
+]
+MENU_LINES = [f"[{i}] {name}:\t{desc}" for i, (name, desc) in enumerate(COMMIT_TYPES, 1)]
+P_TYPE = "选择或输入一个提交类型(必填): "
+P_SCOPE = "说明本次提交的影响范围(必填): "
+P_SUBJECT = "对本次提交进行简短描述(必填): "
+P_BODY = "对本次提交进行完整描述(选填): "
+P_BREAKING = "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): "
+P_CLOSES = "如果本次提交针对某个issue, 列出关闭的issues(选填): "
+
+# Type 1, a scope, a short description, the rest left empty.
+PLAIN_ANSWERS = b"1\ncore\nadd login check\n\n\n\n"
+PLAIN_MESSAGE = b"feat(core): add login check\n\n"
+
+# What the six questions write when each answer is accepted at once.
+QUESTIONS_OUTPUT = (
+    "".join(line + "\n" for line in MENU_LINES)
+    + "".join(p + "\n" for p in (P_TYPE, P_SCOPE, P_SUBJECT, P_BODY, P_BREAKING, P_CLOSES))
+).encode()
+
+# Long enough for a loaded CI machine; never a measure of speed.
+DEADLINE_SECONDS = 10.0
+
+
+def binary() -> str:
+    path = os.environ.get("COMMITFORM_BIN")
+    if not path:
+        raise RuntimeError("COMMITFORM_BIN must name the commitform binary to test")
+    if not os.access(path, os.X_OK):
+        raise RuntimeError(f"COMMITFORM_BIN={path!r} is not an executable file")
+    return path
+
+
+def wait_until(condition, what: str, deadline: float = DEADLINE_SECONDS):
+    """Polls `condition` until it returns a true value, which is returned."""
+    end = time.monotonic() + deadline
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"gave up waiting for {what}")
+        time.sleep(0.02)
+
+
+class Sandbox:
+    """A temporary directory with bin/ (fake git), tmp/ (TMPDIR) and log/."""
+
+    def __init__(self):
+        self._dir = tempfile.TemporaryDirectory(prefix="commitform-system-")
+        self.root = os.path.realpath(self._dir.name)
+        self.bin = os.path.join(self.root, "bin")
+        self.tmp = os.path.join(self.root, "tmp")
+        self.log = os.path.join(self.root, "log")
+        for d in (self.bin, self.tmp, self.log):
+            os.mkdir(d)
+        self.git = os.path.join(self.bin, "git")
+
+    def close(self):
+        self._dir.cleanup()
+
+    def write_git(self, body: str):
+        """Installs a fake git: a shell script with `body` after the #! line.
+
+        In the script, $LOG is the log directory and $MESSAGE the path given
+        after -F (the last argument).
+        """
+        with open(self.git, "w") as f:
+            f.write('#!/bin/sh\nfor MESSAGE; do :; done\n' + body)
+        os.chmod(self.git, 0o755)
+
+    def env(self, **overrides) -> dict:
+        env = {
+            "PATH": f"{self.bin}:/usr/bin:/bin",
+            "TMPDIR": self.tmp,
+            "LOG": self.log,
+            "LANG": "C.UTF-8",
+        }
+        # A sanitizer build reads its settings from these.
+        env.update((k, v) for k, v in os.environ.items() if k.endswith("SAN_OPTIONS"))
+        env.update(overrides)
+        return env
+
+    def log_path(self, name: str) -> str:
+        return os.path.join(self.log, name)
+
+    def read_log(self, name: str) -> bytes:
+        with open(self.log_path(name), "rb") as f:
+            return f.read()
+
+    def message_files(self, directory: str = None) -> list:
+        """The message files present in the temporary directory."""
+        directory = directory or self.tmp
+        if not os.path.isdir(directory):
+            return []
+        return sorted(n for n in os.listdir(directory) if n.startswith("git_commit_"))
+
+
+def require_tmux() -> str:
+    path = shutil.which("tmux")
+    if path is None:
+        raise AssertionError("tmux is not installed; the terminal tests need it")
+    return path
