@@ -1,1 +1,293 @@
+#include "questionnaire/input_reader.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace commitform {
+namespace {
+
+using End = InputReader::End;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { Reset(); }
+
+  int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+void WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = write(fd, data.data(), data.size());
+    ASSERT_GT(n, 0) << std::strerror(errno);
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// A pipe whose read end feeds the reader under test.
+class Pipe {
+ public:
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    reader_.Reset(fds[0]);
+    writer_.Reset(fds[1]);
+  }
+  int read_fd() const { return reader_.get(); }
+  void Write(std::string_view data) { WriteAll(writer_.get(), data); }
+  void CloseWriter() { writer_.Reset(); }
+
+ private:
+  UniqueFd reader_;
+  UniqueFd writer_;
+};
+
+// An anonymous regular file. Appending does not move the read offset, so the
+// reader can be handed the same descriptor.
+class TempFile {
+ public:
+  TempFile() {
+    std::string path = testing::TempDir() + "/input_reader_test_XXXXXX";
+    fd_.Reset(mkstemp(path.data()));
+    if (fd_.get() < 0) std::abort();
+    unlink(path.c_str());
+  }
+  int fd() const { return fd_.get(); }
+  void Append(std::string_view data) {
+    struct stat st;
+    ASSERT_EQ(fstat(fd_.get(), &st), 0);
+    ASSERT_EQ(pwrite(fd_.get(), data.data(), data.size(), st.st_size),
+              static_cast<ssize_t>(data.size()));
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+// A pseudo-terminal in canonical mode without echo: what is written to the
+// master is read line by line from the slave, and ^D at the start of a line
+// is an end of input that the next read gets past.
+class Terminal {
+ public:
+  // False when this machine offers no pseudo-terminals.
+  bool Open() {
+    master_.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master_.get() < 0 || grantpt(master_.get()) != 0 ||
+        unlockpt(master_.get()) != 0) {
+      return false;
+    }
+    const char* name = ptsname(master_.get());
+    if (name == nullptr) return false;
+    slave_.Reset(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (slave_.get() < 0) return false;
+    termios mode;
+    if (tcgetattr(slave_.get(), &mode) != 0) return false;
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    return tcsetattr(slave_.get(), TCSANOW, &mode) == 0;
+  }
+  int slave_fd() const { return slave_.get(); }
+  void Type(std::string_view keys) { WriteAll(master_.get(), keys); }
+
+ private:
+  UniqueFd master_;
+  UniqueFd slave_;
+};
+
+// What one ReadLine gave, in a form that prints readably when a check fails.
+struct Got {
+  std::string text;
+  End end;
+  int error = 0;
+  bool operator==(const Got&) const = default;
+};
+
+void PrintTo(const Got& got, std::ostream* os) {
+  switch (got.end) {
+    case End::kLineFeed:
+      *os << "kLineFeed ";
+      break;
+    case End::kEndOfInput:
+      *os << "kEndOfInput ";
+      break;
+    case End::kError:
+      *os << "kError(" << got.error << ") ";
+      break;
+  }
+  *os << testing::PrintToString(got.text);
+}
+
+Got Next(InputReader& reader) {
+  InputReader::Line line = reader.ReadLine();
+  return {std::move(line.text), line.end, line.error};
+}
+Got Lf(std::string text) { return {std::move(text), End::kLineFeed}; }
+Got Eof(std::string text) { return {std::move(text), End::kEndOfInput}; }
+
+TEST(InputReaderTest, OnlyALineFeedEndsALine) {
+  Pipe pipe;
+  pipe.Write("a\rb\r\n\nc\r\rd\n\v\f x\x85\n\r");
+  pipe.CloseWriter();
+  InputReader reader(pipe.read_fd());
+  EXPECT_EQ(Next(reader), Lf("a\rb\r\n"));
+  EXPECT_EQ(Next(reader), Lf("\n"));
+  EXPECT_EQ(Next(reader), Lf("c\r\rd\n"));
+  EXPECT_EQ(Next(reader), Lf("\v\f x\x85\n"));
+  EXPECT_EQ(Next(reader), Eof("\r"));
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+TEST(InputReaderTest, LastLineWithoutLineFeedEndsWithTheInput) {
+  Pipe pipe;
+  pipe.Write("fix");
+  pipe.CloseWriter();
+  InputReader reader(pipe.read_fd());
+  EXPECT_EQ(Next(reader), Eof("fix"));
+  EXPECT_EQ(Next(reader), Eof(""));
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+TEST(InputReaderTest, EmptyInputGivesAnEmptyEnd) {
+  Pipe pipe;
+  pipe.CloseWriter();
+  InputReader reader(pipe.read_fd());
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+// Lines of every length around the buffer size come out whole, and the bytes
+// after them are not lost or shifted.
+TEST(InputReaderTest, LinesOfAnyLengthAreCollectedWhole) {
+  constexpr size_t kSize = InputReader::kBufferSize;
+  const size_t lengths[] = {0,         1,         kSize - 2, kSize - 1,
+                            kSize,     kSize + 1, 2 * kSize, 3 * kSize + 17,
+                            100 * 1000};
+  for (size_t length : lengths) {
+    SCOPED_TRACE(testing::Message() << "line length " << length);
+    std::string line;
+    for (size_t i = 0; i < length; ++i) {
+      line.push_back(i % 97 == 96 ? '\r' : static_cast<char>('!' + i % 91));
+    }
+    TempFile file;
+    file.Append(line + "\nnext\n" + line + "tail");
+    InputReader reader(file.fd());
+    Got got = Next(reader);
+    EXPECT_EQ(got.text.size(), length + 1);
+    EXPECT_TRUE(got == Lf(line + "\n"));
+    EXPECT_EQ(Next(reader), Lf("next\n"));
+    got = Next(reader);
+    EXPECT_EQ(got.text.size(), length + 4);
+    EXPECT_TRUE(got == Eof(line + "tail"));
+  }
+}
+
+TEST(InputReaderTest, LongLineArrivingInPiecesThroughAPipe) {
+  const std::string line(3 * InputReader::kBufferSize + 5, 'x');
+  Pipe pipe;
+  pipe.Write(line);
+  pipe.Write("\nsecond\n");
+  pipe.CloseWriter();
+  InputReader reader(pipe.read_fd());
+  Got got = Next(reader);
+  EXPECT_EQ(got.text.size(), line.size() + 1);
+  EXPECT_TRUE(got == Lf(line + "\n"));
+  EXPECT_EQ(Next(reader), Lf("second\n"));
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+// Lines pasted at once are read in one go and then handed out one per call.
+// The writer is closed after the first call: lines still held by the reader
+// must come out before the end of input does.
+TEST(InputReaderTest, LinesReadTogetherAnswerSuccessiveCalls) {
+  Pipe pipe;
+  pipe.Write("core\ntypo fix\nlonger body text\n");
+  InputReader reader(pipe.read_fd());
+  EXPECT_EQ(Next(reader), Lf("core\n"));
+  pipe.CloseWriter();
+  EXPECT_EQ(Next(reader), Lf("typo fix\n"));
+  EXPECT_EQ(Next(reader), Lf("longer body text\n"));
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+// After an end of input the next call reads again and gets whatever has
+// arrived since.
+TEST(InputReaderTest, EndOfInputIsNotRemembered) {
+  TempFile file;
+  file.Append("one\n");
+  InputReader reader(file.fd());
+  EXPECT_EQ(Next(reader), Lf("one\n"));
+  EXPECT_EQ(Next(reader), Eof(""));
+  file.Append("two\nthr");
+  EXPECT_EQ(Next(reader), Lf("two\n"));
+  EXPECT_EQ(Next(reader), Eof("thr"));
+  file.Append("ee\n");
+  EXPECT_EQ(Next(reader), Lf("ee\n"));
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+// At a terminal ^D makes a read return nothing, and reading goes on after it.
+// The input typed in these tests ends in spare ^Ds, at which a reader that
+// reads too far stops instead of waiting for ever.
+TEST(InputReaderTest, EndOfInputAtATerminalIsFollowedByMoreInput) {
+  Terminal terminal;
+  if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+  terminal.Type("\x04scope\n\x04\x04\x04");
+  InputReader reader(terminal.slave_fd());
+  EXPECT_TRUE(reader.IsTerminal());
+  EXPECT_EQ(Next(reader), Eof(""));
+  EXPECT_EQ(Next(reader), Lf("scope\n"));
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+// ^D after some text hands that text over without ending the input: the line
+// goes on until its line feed.
+TEST(InputReaderTest, TextBeforeEndOfInputAtATerminalStaysInTheLine) {
+  Terminal terminal;
+  if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+  terminal.Type(
+      "abc\x04"
+      "def\n\x04\x04\x04");
+  InputReader reader(terminal.slave_fd());
+  EXPECT_EQ(Next(reader), Lf("abcdef\n"));
+  EXPECT_EQ(Next(reader), Eof(""));
+}
+
+TEST(InputReaderTest, PipesAndFilesAreNoTerminal) {
+  Pipe pipe;
+  EXPECT_FALSE(InputReader(pipe.read_fd()).IsTerminal());
+  TempFile file;
+  EXPECT_FALSE(InputReader(file.fd()).IsTerminal());
+}
+
+TEST(InputReaderTest, ReadFailureIsReportedWithItsErrorNumber) {
+  UniqueFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(directory.get(), 0) << std::strerror(errno);
+  InputReader from_directory(directory.get());
+  EXPECT_EQ(Next(from_directory), (Got{"", End::kError, EISDIR}));
+  // Not remembered either: the next call tries again and fails again.
+  EXPECT_EQ(Next(from_directory), (Got{"", End::kError, EISDIR}));
+
+  InputReader from_closed(-1);
+  EXPECT_EQ(Next(from_closed), (Got{"", End::kError, EBADF}));
+}
+
+}  // namespace
+}  // namespace commitform

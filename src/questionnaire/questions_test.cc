@@ -1,1 +1,445 @@
+#include "questionnaire/questions.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/output.h"
+#include "questionnaire/commit_types.h"
+#include "questionnaire/input_reader.h"
+
+namespace commitform {
+namespace {
+
+constexpr std::string_view kMenu =
+    "[1] feat:\t新的功能\n"
+    "[2] fix:\t修补错误\n"
+    "[3] docs:\t文档修改\n"
+    "[4] style:\t格式变化\n"
+    "[5] refactor:\t重构代码\n"
+    "[6] perf:\t性能提高\n"
+    "[7] test:\t测试用例\n"
+    "[8] chore:\t构建变动\n";
+constexpr std::string_view kTypePrompt = "选择或输入一个提交类型(必填): ";
+constexpr std::string_view kScopePrompt = "说明本次提交的影响范围(必填): ";
+constexpr std::string_view kSubjectPrompt = "对本次提交进行简短描述(必填): ";
+constexpr std::string_view kBodyPrompt = "对本次提交进行完整描述(选填): ";
+constexpr std::string_view kBreakingChangePrompt =
+    "如果当前代码版本与上一版本不兼容, "
+    "对变动、变动的理由及迁移的方法进行描述(选填): ";
+constexpr std::string_view kClosesPrompt =
+    "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
+
+std::string Repeat(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// What InputType writes for each time it asks.
+std::string TypeRound() {
+  return std::string(kMenu) + std::string(kTypePrompt) + "\n";
+}
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { Reset(); }
+
+  int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+void WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = write(fd, data.data(), data.size());
+    ASSERT_GT(n, 0) << std::strerror(errno);
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// A pseudo-terminal in canonical mode without echo; ^D typed at the start of
+// a line is an end of input that the next read gets past.
+class Terminal {
+ public:
+  bool Open() {
+    master_.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master_.get() < 0 || grantpt(master_.get()) != 0 ||
+        unlockpt(master_.get()) != 0) {
+      return false;
+    }
+    const char* name = ptsname(master_.get());
+    if (name == nullptr) return false;
+    slave_.Reset(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (slave_.get() < 0) return false;
+    termios mode;
+    if (tcgetattr(slave_.get(), &mode) != 0) return false;
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    return tcsetattr(slave_.get(), TCSANOW, &mode) == 0;
+  }
+  int slave_fd() const { return slave_.get(); }
+  void Type(std::string_view keys) { WriteAll(master_.get(), keys); }
+  // From now on every read gives an end of input and the slave is no longer a
+  // terminal.
+  void HangUp() { master_.Reset(); }
+
+ private:
+  UniqueFd master_;
+  UniqueFd slave_;
+};
+
+// Keeps every piece written as it was written, so that a prompt or menu line
+// split into several writes, or joined with its neighbour, shows. A question
+// that keeps asking without end would otherwise hang the test; past a bound
+// that no test here comes near, the process stops with a message instead.
+class RecordingOutput : public Output {
+ public:
+  void WriteParts(std::initializer_list<std::string_view> parts) override {
+    std::string piece;
+    for (std::string_view part : parts) piece.append(part);
+    pieces_.push_back(std::move(piece));
+    if (pieces_.size() > 10000) {
+      std::fprintf(stderr, "a question keeps asking without end\n");
+      std::abort();
+    }
+    if (on_extra_piece_ && pieces_.size() > expected_pieces_) {
+      std::function<void()> call = std::move(on_extra_piece_);
+      on_extra_piece_ = nullptr;
+      call();
+    }
+  }
+  // Calls `call` once, as soon as more than `count` pieces have been written.
+  void OnExtraPiece(size_t count, std::function<void()> call) {
+    expected_pieces_ = count;
+    on_extra_piece_ = std::move(call);
+  }
+  const std::vector<std::string>& pieces() const { return pieces_; }
+  std::string text() const {
+    std::string all;
+    for (const std::string& piece : pieces_) all += piece;
+    return all;
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  size_t expected_pieces_ = 0;
+  std::function<void()> on_extra_piece_;
+};
+
+// Questions answered from a pipe that ends after the given input, or from a
+// pseudo-terminal.
+class QuestionsTest : public testing::Test {
+ protected:
+  Console Piped(std::string_view input) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    read_end_.Reset(fds[0]);
+    UniqueFd write_end(fds[1]);
+    WriteAll(write_end.get(), input);
+    reader_.emplace(read_end_.get());
+    return {*reader_, out_};
+  }
+
+  // Questions answered at a new pseudo-terminal where `keys` have been typed,
+  // followed by spare ends of input so that a question that reads too far
+  // does not wait for ever. A question that writes more than `pieces` pieces
+  // is asking more often than it should and would wait for ever as well: the
+  // terminal is then hung up, so that it gives up. nullopt where this machine
+  // offers no pseudo-terminal.
+  std::optional<Console> AtTerminal(std::string_view keys, size_t pieces) {
+    reader_.reset();
+    terminal_.emplace();
+    if (!terminal_->Open()) return std::nullopt;
+    terminal_->Type(keys);
+    terminal_->Type("\x04\x04\x04");
+    out_ = RecordingOutput();
+    out_.OnExtraPiece(pieces, [this] { terminal_->HangUp(); });
+    reader_.emplace(terminal_->slave_fd());
+    return Console{*reader_, out_};
+  }
+
+  // What the reader still holds after the questions asked.
+  InputReader::Line Rest() { return reader_->ReadLine(); }
+
+  UniqueFd read_end_;
+  std::optional<Terminal> terminal_;
+  std::optional<InputReader> reader_;
+  RecordingOutput out_;
+};
+
+std::string TypeName(const CommitType* type) {
+  return type == nullptr ? "(none)" : std::string(type->Name);
+}
+
+TEST_F(QuestionsTest, TypeIsAskedUntilAnAnswerPicksAnEntry) {
+  struct Case {
+    std::string_view input;
+    std::string_view want;  // "(none)" when the input ends unanswered
+    int rounds;             // how often the menu and prompt are shown
+  };
+  const Case cases[] = {
+      {"1\n", "feat", 1},
+      {"fix", "fix", 1},  // last line without a line feed
+      {" 3 \n", "docs", 1},
+      {"\t+03\r\n", "docs", 1},
+      {"0000000000000000003\n", "docs", 1},
+      {"refactor \n", "refactor", 1},
+      {"\u3000chore\u00A0\n", "chore", 1},
+      {"Feat\nFEAT\nfeat:\nfeat\n", "feat", 4},
+      {"0\n-0\n+0\n9\n-1\n3.0\n0x3\n1_0\n３\n8\n", "chore", 10},
+      {"\n\n7", "test", 3},
+      // A byte order mark is no white space: the first answer is no number.
+      {"\xEF\xBB\xBF"
+       "3\n2\n",
+       "fix", 2},
+      // Input that ends for good gives up after the line feed.
+      {"", "(none)", 1},
+      {"\n", "(none)", 2},
+      {"bogus\n", "(none)", 2},
+      {"bogus", "(none)", 1},
+      {"\xEF\xBB\xBF"
+       "3",
+       "(none)", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "input " << testing::PrintToString(std::string(c.input)));
+    out_ = RecordingOutput();
+    EXPECT_EQ(TypeName(InputType(Piped(c.input))), c.want);
+    EXPECT_EQ(out_.text(), Repeat(TypeRound(), c.rounds));
+  }
+}
+
+TEST_F(QuestionsTest, TypeReturnsTheTableEntryItself) {
+  EXPECT_EQ(InputType(Piped("5\n")), &CommitTypes[4]);
+  EXPECT_EQ(InputType(Piped("perf\n")), &CommitTypes[5]);
+}
+
+struct RequiredQuestion {
+  std::string_view name;
+  std::function<std::optional<std::string>(Console)> ask;
+  std::string_view prompt;
+};
+
+const RequiredQuestion kRequiredQuestions[] = {
+    {"scope", InputScope, kScopePrompt},
+    {"subject", InputSubject, kSubjectPrompt},
+};
+
+TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
+  struct Case {
+    std::string_view input;
+    std::optional<std::string> want;
+    int rounds;  // how often the prompt is shown
+  };
+  const Case cases[] = {
+      {"core\n", "core", 1},
+      {"  core  \r\n", "core", 1},
+      {"\n \t\u3000\n\u00A0\r\ncore", "core", 4},
+      {"two  words\n", "two  words", 1},
+      {"a\rb\n", "a\rb", 1},
+      {"core\xFF \n", "core\xFF", 1},
+      {"\xEF\xBB\xBF\n", "\xEF\xBB\xBF", 1},
+      {"\u200B\n", "\u200B", 1},
+      {"", std::nullopt, 1},
+      {"\n\n", std::nullopt, 3},
+      {" \u3000\t", std::nullopt, 1},
+  };
+  for (const RequiredQuestion& question : kRequiredQuestions) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << question.name << " input "
+                   << testing::PrintToString(std::string(c.input)));
+      out_ = RecordingOutput();
+      EXPECT_EQ(question.ask(Piped(c.input)), c.want);
+      EXPECT_EQ(out_.text(),
+                Repeat(std::string(question.prompt) + "\n", c.rounds));
+    }
+  }
+}
+
+struct OptionalQuestion {
+  std::string_view name;
+  std::function<std::optional<std::string>(Console)> ask;
+  std::string_view prompt;
+};
+
+const OptionalQuestion kOptionalQuestions[] = {
+    {"body", InputBody, kBodyPrompt},
+    {"breaking change", InputBreakingChange, kBreakingChangePrompt},
+    {"closes", InputCloses, kClosesPrompt},
+};
+
+// An optional question asks once, whatever the answer: the next line is left
+// for the next question.
+TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
+  struct Case {
+    std::string_view input;
+    std::optional<std::string> want;
+    std::string_view rest;  // the next line, still unread
+  };
+  const Case cases[] = {
+      {"", std::nullopt, ""},
+      {"\nnext\n", std::nullopt, "next\n"},
+      {" \u00A0\t\u3000\u2028\r\nnext\n", std::nullopt, "next\n"},
+      {"  body  text \r\nnext\n", "body  text", "next\n"},
+      {"#12, #13\n\n", "#12, #13", "\n"},
+      {"partial", "partial", ""},
+  };
+  for (const OptionalQuestion& question : kOptionalQuestions) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << question.name << " input "
+                   << testing::PrintToString(std::string(c.input)));
+      out_ = RecordingOutput();
+      EXPECT_EQ(question.ask(Piped(c.input)), c.want);
+      EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
+      EXPECT_EQ(Rest().text, c.rest);
+    }
+  }
+}
+
+// Each menu line, prompt and line feed is a write of its own.
+TEST_F(QuestionsTest, RunWithOnlyTheRequiredAnswersWritesEachPieceAlone) {
+  Console console = Piped("1\ncore\ntypo\n\n\n\n");
+  EXPECT_EQ(InputType(console), &CommitTypes[0]);
+  EXPECT_EQ(InputScope(console), "core");
+  EXPECT_EQ(InputSubject(console), "typo");
+  EXPECT_EQ(InputBody(console), std::nullopt);
+  EXPECT_EQ(InputBreakingChange(console), std::nullopt);
+  EXPECT_EQ(InputCloses(console), std::nullopt);
+  const std::vector<std::string> want = {
+      "[1] feat:\t新的功能\n",
+      "[2] fix:\t修补错误\n",
+      "[3] docs:\t文档修改\n",
+      "[4] style:\t格式变化\n",
+      "[5] refactor:\t重构代码\n",
+      "[6] perf:\t性能提高\n",
+      "[7] test:\t测试用例\n",
+      "[8] chore:\t构建变动\n",
+      std::string(kTypePrompt),
+      "\n",
+      std::string(kScopePrompt),
+      "\n",
+      std::string(kSubjectPrompt),
+      "\n",
+      std::string(kBodyPrompt),
+      "\n",
+      std::string(kBreakingChangePrompt),
+      "\n",
+      std::string(kClosesPrompt),
+      "\n",
+  };
+  EXPECT_EQ(out_.pieces(), want);
+}
+
+// Six answers pasted at once answer the six questions in turn, and a line
+// ending in CR LF answers exactly as one ending in LF.
+TEST_F(QuestionsTest, PastedAnswersAnswerTheQuestionsInTurn) {
+  for (std::string_view eol : {"\n", "\r\n"}) {
+    SCOPED_TRACE(testing::Message()
+                 << "line end " << testing::PrintToString(std::string(eol)));
+    out_ = RecordingOutput();
+    std::string input;
+    for (std::string_view line : {" style ", "core", "fix  the typo",
+                                  "long body", "breaks the API", "#12"}) {
+      input.append(line).append(eol);
+    }
+    Console console = Piped(input);
+    EXPECT_EQ(InputType(console), &CommitTypes[3]);
+    EXPECT_EQ(InputScope(console), "core");
+    EXPECT_EQ(InputSubject(console), "fix  the typo");
+    EXPECT_EQ(InputBody(console), "long body");
+    EXPECT_EQ(InputBreakingChange(console), "breaks the API");
+    EXPECT_EQ(InputCloses(console), "#12");
+    EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
+                               std::string(kSubjectPrompt) + "\n" +
+                               std::string(kBodyPrompt) + "\n" +
+                               std::string(kBreakingChangePrompt) + "\n" +
+                               std::string(kClosesPrompt) + "\n");
+  }
+}
+
+// The input ends before the short description: the run can go no further.
+TEST_F(QuestionsTest, InputEndingMidRunLeavesTheNextRequiredAnswerMissing) {
+  Console console = Piped("2\ncore");
+  EXPECT_EQ(InputType(console), &CommitTypes[1]);
+  EXPECT_EQ(InputScope(console), "core");
+  EXPECT_EQ(InputSubject(console), std::nullopt);
+  EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
+                             std::string(kSubjectPrompt) + "\n");
+}
+
+// A read error ends the input for good: no question asks again.
+TEST_F(QuestionsTest, ReadErrorGivesUpAfterOneRound) {
+  UniqueFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(directory.get(), 0) << std::strerror(errno);
+  InputReader reader(directory.get());
+  Console console{reader, out_};
+  EXPECT_EQ(InputType(console), nullptr);
+  EXPECT_EQ(InputScope(console), std::nullopt);
+  EXPECT_EQ(InputSubject(console), std::nullopt);
+  EXPECT_EQ(InputBody(console), std::nullopt);
+  EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
+                             std::string(kSubjectPrompt) + "\n" +
+                             std::string(kBodyPrompt) + "\n");
+}
+
+// At a terminal the end-of-input key (^D, typed as \x04) is no reason to
+// give up: the required questions ask again and wait for the next line.
+TEST_F(QuestionsTest, EndOfInputAtATerminalAsksTheTypeAgain) {
+  std::optional<Console> console = AtTerminal(
+      "\x04"
+      "2\n",
+      2 * 10);
+  if (!console) GTEST_SKIP() << "no pseudo-terminal available";
+  EXPECT_EQ(InputType(*console), &CommitTypes[1]);
+  EXPECT_EQ(out_.text(), Repeat(TypeRound(), 2));
+}
+
+TEST_F(QuestionsTest, EndOfInputAtATerminalAsksRequiredTextAgain) {
+  for (const RequiredQuestion& question : kRequiredQuestions) {
+    SCOPED_TRACE(question.name);
+    std::optional<Console> console = AtTerminal(
+        "\x04 \n\x04"
+        "core\n",
+        4 * 2);
+    if (!console) GTEST_SKIP() << "no pseudo-terminal available";
+    EXPECT_EQ(question.ask(*console), "core");
+    EXPECT_EQ(out_.text(), Repeat(std::string(question.prompt) + "\n", 4));
+  }
+}
+
+// At a terminal the end-of-input key leaves an optional answer absent, and the
+// next question waits for its own line.
+TEST_F(QuestionsTest, EndOfInputAtATerminalLeavesAnOptionalAnswerAbsent) {
+  std::optional<Console> console = AtTerminal("\x04#7\n", 2 * 2);
+  if (!console) GTEST_SKIP() << "no pseudo-terminal available";
+  EXPECT_EQ(InputBody(*console), std::nullopt);
+  EXPECT_EQ(InputCloses(*console), "#7");
+  EXPECT_EQ(out_.text(), std::string(kBodyPrompt) + "\n" +
+                             std::string(kClosesPrompt) + "\n");
+}
+
+}  // namespace
+}  // namespace commitform
