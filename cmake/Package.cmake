@@ -7,13 +7,11 @@ set(COMMITFORM_PACKAGE_MAINTAINER
 set(COMMITFORM_PACKAGE_SUMMARY
     "write a structured git commit message and record the commit"
     CACHE STRING "One-line description of the Debian package")
-# Debian shows the long description as it stands: keep its lines under 80
-# columns.
 set(COMMITFORM_PACKAGE_DESCRIPTION
-    "commitform asks six questions on the terminal, in Simplified Chinese (the
-commit type from a menu of eight, the scope, a short and a full description,
-an incompatible change and the closed issues), lays the answers out as a
-commit message of a fixed form and records it with git commit. It also runs
+    "commitform asks six questions on the terminal, in Simplified Chinese (the \
+commit type from a menu of eight, the scope, a short and a full description, \
+an incompatible change and the closed issues), lays the answers out as a \
+commit message of a fixed form and records it with git commit. It also runs \
 as git commitform, a git subcommand."
     CACHE STRING "Long description of the Debian package")
 
@@ -29,7 +27,25 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_NAME commitform)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${COMMITFORM_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${COMMITFORM_PACKAGE_DESCRIPTION}")
+# A cache string holds one line; the control file wants the long description
+# wrapped, as Debian's tools show it as it stands.
+string(REGEX MATCHALL "[^ \t\n]+" _commitform_words
+       "${COMMITFORM_PACKAGE_DESCRIPTION}")
+set(_commitform_description "")
+set(_commitform_line "")
+foreach(_word IN LISTS _commitform_words)
+  string(LENGTH "${_commitform_line} ${_word}" _length)
+  if(_commitform_line STREQUAL "")
+    set(_commitform_line "${_word}")
+  elseif(_length GREATER 72)
+    string(APPEND _commitform_description "${_commitform_line}\n")
+    set(_commitform_line "${_word}")
+  else()
+    string(APPEND _commitform_line " ${_word}")
+  endif()
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "${_commitform_description}${_commitform_line}")
 set(CPACK_DEBIAN_PACKAGE_SECTION vcs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${COMMITFORM_ABOUT_WEBSITE}")
