@@ -8,27 +8,12 @@
 #include <cerrno>
 #include <csignal>
 
+#include "base/scoped_fd.h"
+
 extern char** environ;
 
 namespace commitform {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd = -1) : fd_(fd) {}
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  ~ScopedFd() { Reset(); }
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // Starts the child; returns 0 or an errno value.
 int Spawn(const std::string& path, const std::vector<std::string>& argv,

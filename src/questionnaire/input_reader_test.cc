@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,53 +13,15 @@
 #include <string_view>
 #include <utility>
 
+#include "base/scoped_fd.h"
+#include "support/fd_test_util.h"
+
 namespace commitform {
 namespace {
 
 using End = InputReader::End;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { Reset(); }
-
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-void WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
-    ASSERT_GT(n, 0) << std::strerror(errno);
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-// A pipe whose read end feeds the reader under test.
-class Pipe {
- public:
-  Pipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
-    reader_.Reset(fds[0]);
-    writer_.Reset(fds[1]);
-  }
-  int read_fd() const { return reader_.get(); }
-  void Write(std::string_view data) { WriteAll(writer_.get(), data); }
-  void CloseWriter() { writer_.Reset(); }
-
- private:
-  UniqueFd reader_;
-  UniqueFd writer_;
-};
+using testing_util::Pipe;
+using testing_util::Terminal;
 
 // An anonymous regular file. Appending does not move the read offset, so the
 // reader can be handed the same descriptor.
@@ -81,36 +42,7 @@ class TempFile {
   }
 
  private:
-  UniqueFd fd_;
-};
-
-// A pseudo-terminal in canonical mode without echo: what is written to the
-// master is read line by line from the slave, and ^D at the start of a line
-// is an end of input that the next read gets past.
-class Terminal {
- public:
-  // False when this machine offers no pseudo-terminals.
-  bool Open() {
-    master_.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (master_.get() < 0 || grantpt(master_.get()) != 0 ||
-        unlockpt(master_.get()) != 0) {
-      return false;
-    }
-    const char* name = ptsname(master_.get());
-    if (name == nullptr) return false;
-    slave_.Reset(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (slave_.get() < 0) return false;
-    termios mode;
-    if (tcgetattr(slave_.get(), &mode) != 0) return false;
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    return tcsetattr(slave_.get(), TCSANOW, &mode) == 0;
-  }
-  int slave_fd() const { return slave_.get(); }
-  void Type(std::string_view keys) { WriteAll(master_.get(), keys); }
-
- private:
-  UniqueFd master_;
-  UniqueFd slave_;
+  ScopedFd fd_;
 };
 
 // What one ReadLine gave, in a form that prints readably when a check fails.
@@ -278,7 +210,7 @@ TEST(InputReaderTest, PipesAndFilesAreNoTerminal) {
 }
 
 TEST(InputReaderTest, ReadFailureIsReportedWithItsErrorNumber) {
-  UniqueFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_GE(directory.get(), 0) << std::strerror(errno);
   InputReader from_directory(directory.get());
   EXPECT_EQ(Next(from_directory), (Got{"", End::kError, EISDIR}));

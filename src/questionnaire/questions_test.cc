@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,11 +16,16 @@
 #include <vector>
 
 #include "base/output.h"
+#include "base/scoped_fd.h"
 #include "questionnaire/commit_types.h"
 #include "questionnaire/input_reader.h"
+#include "support/fd_test_util.h"
 
 namespace commitform {
 namespace {
+
+using testing_util::Terminal;
+using testing_util::WriteAll;
 
 constexpr std::string_view kMenu =
     "[1] feat:\t新的功能\n"
@@ -52,61 +56,6 @@ std::string Repeat(std::string_view text, int times) {
 std::string TypeRound() {
   return std::string(kMenu) + std::string(kTypePrompt) + "\n";
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { Reset(); }
-
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-void WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
-    ASSERT_GT(n, 0) << std::strerror(errno);
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-// A pseudo-terminal in canonical mode without echo; ^D typed at the start of
-// a line is an end of input that the next read gets past.
-class Terminal {
- public:
-  bool Open() {
-    master_.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (master_.get() < 0 || grantpt(master_.get()) != 0 ||
-        unlockpt(master_.get()) != 0) {
-      return false;
-    }
-    const char* name = ptsname(master_.get());
-    if (name == nullptr) return false;
-    slave_.Reset(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (slave_.get() < 0) return false;
-    termios mode;
-    if (tcgetattr(slave_.get(), &mode) != 0) return false;
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    return tcsetattr(slave_.get(), TCSANOW, &mode) == 0;
-  }
-  int slave_fd() const { return slave_.get(); }
-  void Type(std::string_view keys) { WriteAll(master_.get(), keys); }
-  // From now on every read gives an end of input and the slave is no longer a
-  // terminal.
-  void HangUp() { master_.Reset(); }
-
- private:
-  UniqueFd master_;
-  UniqueFd slave_;
-};
 
 // Keeps every piece written as it was written, so that a prompt or menu line
 // split into several writes, or joined with its neighbour, shows. A question
@@ -154,7 +103,7 @@ class QuestionsTest : public testing::Test {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
     read_end_.Reset(fds[0]);
-    UniqueFd write_end(fds[1]);
+    ScopedFd write_end(fds[1]);
     WriteAll(write_end.get(), input);
     reader_.emplace(read_end_.get());
     return {*reader_, out_};
@@ -181,7 +130,7 @@ class QuestionsTest : public testing::Test {
   // What the reader still holds after the questions asked.
   InputReader::Line Rest() { return reader_->ReadLine(); }
 
-  UniqueFd read_end_;
+  ScopedFd read_end_;
   std::optional<Terminal> terminal_;
   std::optional<InputReader> reader_;
   RecordingOutput out_;
@@ -392,7 +341,7 @@ TEST_F(QuestionsTest, InputEndingMidRunLeavesTheNextRequiredAnswerMissing) {
 
 // A read error ends the input for good: no question asks again.
 TEST_F(QuestionsTest, ReadErrorGivesUpAfterOneRound) {
-  UniqueFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_GE(directory.get(), 0) << std::strerror(errno);
   InputReader reader(directory.get());
   Console console{reader, out_};

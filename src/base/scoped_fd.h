@@ -1,0 +1,29 @@
+#ifndef COMMITFORM_BASE_SCOPED_FD_H_
+#define COMMITFORM_BASE_SCOPED_FD_H_
+
+#include <unistd.h>
+
+namespace commitform {
+
+// Owns one file descriptor (-1 for none) and closes it when it goes out of
+// scope or is reset to another.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd = -1) : fd_(fd) {}
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  ~ScopedFd() { Reset(); }
+
+  int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_BASE_SCOPED_FD_H_
