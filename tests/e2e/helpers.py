@@ -182,6 +182,9 @@ class Sandbox:
             "TMPDIR": self.tmp,
             "COMMITFORM_E2E_MARK": "inherited",
         }
+        # A sanitizer build reads its settings from the environment.
+        env.update((k, v) for k, v in os.environ.items()
+                   if k.endswith("SAN_OPTIONS"))
         for key, value in overrides.items():
             if value is None:
                 env.pop(key, None)
