@@ -184,13 +184,14 @@ TEST_F(QuestionsTest, TypeReturnsTheTableEntryItself) {
   EXPECT_EQ(InputType(Piped("perf\n")), &CommitTypes[5]);
 }
 
-struct RequiredQuestion {
+// A text question: its name for the test's trace, the call and its prompt.
+struct TextQuestion {
   std::string_view name;
   std::function<std::optional<std::string>(Console)> ask;
   std::string_view prompt;
 };
 
-const RequiredQuestion kRequiredQuestions[] = {
+const TextQuestion kRequiredQuestions[] = {
     {"scope", InputScope, kScopePrompt},
     {"subject", InputSubject, kSubjectPrompt},
 };
@@ -214,7 +215,7 @@ TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
       {"\n\n", std::nullopt, 3},
       {" \u3000\t", std::nullopt, 1},
   };
-  for (const RequiredQuestion& question : kRequiredQuestions) {
+  for (const TextQuestion& question : kRequiredQuestions) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message()
                    << question.name << " input "
@@ -227,13 +228,7 @@ TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
   }
 }
 
-struct OptionalQuestion {
-  std::string_view name;
-  std::function<std::optional<std::string>(Console)> ask;
-  std::string_view prompt;
-};
-
-const OptionalQuestion kOptionalQuestions[] = {
+const TextQuestion kOptionalQuestions[] = {
     {"body", InputBody, kBodyPrompt},
     {"breaking change", InputBreakingChange, kBreakingChangePrompt},
     {"closes", InputCloses, kClosesPrompt},
@@ -255,7 +250,7 @@ TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
       {"#12, #13\n\n", "#12, #13", "\n"},
       {"partial", "partial", ""},
   };
-  for (const OptionalQuestion& question : kOptionalQuestions) {
+  for (const TextQuestion& question : kOptionalQuestions) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message()
                    << question.name << " input "
@@ -367,7 +362,7 @@ TEST_F(QuestionsTest, EndOfInputAtATerminalAsksTheTypeAgain) {
 }
 
 TEST_F(QuestionsTest, EndOfInputAtATerminalAsksRequiredTextAgain) {
-  for (const RequiredQuestion& question : kRequiredQuestions) {
+  for (const TextQuestion& question : kRequiredQuestions) {
     SCOPED_TRACE(question.name);
     std::optional<Console> console = AtTerminal(
         "\x04 \n\x04"

@@ -12,37 +12,26 @@ import re
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 from dataclasses import dataclass
 from typing import Optional
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import program_texts as texts  # noqa: E402
+
 LF = b"\n"
 
 # The menu and the six prompts, byte for byte.
-COMMIT_TYPES = [
-    ("feat", "新的功能"),
-    ("fix", "修补错误"),
-    ("docs", "文档修改"),
-    ("style", "格式变化"),
-    ("refactor", "重构代码"),
-    ("perf", "性能提高"),
-    ("test", "测试用例"),
-    ("chore", "构建变动"),
-]
-MENU = "".join(
-    f"[{i}] {name}:\t{desc}\n" for i, (name, desc) in enumerate(COMMIT_TYPES, 1)
-).encode()
-P_TYPE = "选择或输入一个提交类型(必填): ".encode()
-P_SCOPE = "说明本次提交的影响范围(必填): ".encode()
-P_SUBJECT = "对本次提交进行简短描述(必填): ".encode()
-P_BODY = "对本次提交进行完整描述(选填): ".encode()
-P_BREAKING = (
-    "如果当前代码版本与上一版本不兼容, "
-    "对变动、变动的理由及迁移的方法进行描述(选填): "
-).encode()
-P_CLOSES = "如果本次提交针对某个issue, 列出关闭的issues(选填): ".encode()
-INPUT_ENDED = "输入已结束, 提交已取消\n".encode()
+MENU = "".join(line + "\n" for line in texts.MENU_LINES).encode()
+P_TYPE = texts.P_TYPE.encode()
+P_SCOPE = texts.P_SCOPE.encode()
+P_SUBJECT = texts.P_SUBJECT.encode()
+P_BODY = texts.P_BODY.encode()
+P_BREAKING = texts.P_BREAKING.encode()
+P_CLOSES = texts.P_CLOSES.encode()
+INPUT_ENDED = texts.INPUT_ENDED.encode()
 
 # What the six questions write when every answer is accepted at once.
 QUESTIONS = (

@@ -9,27 +9,13 @@ it saw.
 
 import os
 import shutil
+import sys
 import tempfile
 import time
 
-# The menu and the prompts, as written by the program.
-COMMIT_TYPES = [
-    ("feat", "新的功能"),
-    ("fix", "修补错误"),
-    ("docs", "文档修改"),
-    ("style", "格式变化"),
-    ("refactor", "重构代码"),
-    ("perf", "性能提高"),
-    ("test", "测试用例"),
-    ("chore", "构建变动"),
-]
-MENU_LINES = [f"[{i}] {name}:\t{desc}" for i, (name, desc) in enumerate(COMMIT_TYPES, 1)]
-P_TYPE = "选择或输入一个提交类型(必填): "
-P_SCOPE = "说明本次提交的影响范围(必填): "
-P_SUBJECT = "对本次提交进行简短描述(必填): "
-P_BODY = "对本次提交进行完整描述(选填): "
-P_BREAKING = "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): "
-P_CLOSES = "如果本次提交针对某个issue, 列出关闭的issues(选填): "
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program_texts import (MENU_LINES, P_BODY, P_BREAKING,  # noqa: E402,F401
+                           P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE)
 
 # Type 1, a scope, a short description, the rest left empty.
 PLAIN_ANSWERS = b"1\ncore\nadd login check\n\n\n\n"
