@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace commitform {
 namespace {
 
@@ -53,31 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Only "." and ".." are special.
         CleanCase{".../.a/..b", ".../.a/..b"}));
 
-// A directory tree under the temporary directory, removed with all it holds.
-class TempTree {
+// A throw-away directory tree to search.
+class TempTree : public testing_util::TempDir {
  public:
-  TempTree() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "path_search_XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-      return;
-    }
-    // Canonical, so expected paths are already clean.
-    root_ = std::filesystem::canonical(pattern).string();
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  ~TempTree() {
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
-
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& relative) const {
-    return root_ + "/" + relative;
-  }
+  TempTree() : TempDir("path_search") {}
 
   void Dir(const std::string& relative) const {
     ASSERT_EQ(mkdir(Path(relative).c_str(), 0755), 0) << relative;
@@ -92,15 +73,12 @@ class TempTree {
   void Link(const std::string& target, const std::string& relative) const {
     ASSERT_EQ(symlink(target.c_str(), Path(relative).c_str()), 0) << relative;
   }
-
- private:
-  std::string root_;
 };
 
 class FindProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(tree_.root().empty());
+    ASSERT_FALSE(tree_.path().empty());
     for (const char* dir : {"a", "b", "empty", "real"}) tree_.Dir(dir);
     tree_.File("real/tool", 0755);
   }
@@ -125,7 +103,7 @@ TEST_F(FindProgramTest, FirstQualifyingEntryIsTaken) {
 
 TEST_F(FindProgramTest, FoundPathIsCleaned) {
   tree_.File("a/git", 0700);
-  Status s = Find(tree_.root() + "//empty/../a/./");
+  Status s = Find(tree_.path() + "//empty/../a/./");
   ASSERT_TRUE(s.ok()) << s.text();
   EXPECT_EQ(found_, tree_.Path("a/git"));
 }
@@ -205,7 +183,7 @@ class RelativeEntryTest : public FindProgramTest {
     ASSERT_NE(cwd, nullptr);
     saved_cwd_ = cwd;
     std::free(cwd);
-    ASSERT_EQ(chdir(tree_.root().c_str()), 0);
+    ASSERT_EQ(chdir(tree_.path().c_str()), 0);
   }
   void TearDown() override {
     if (!saved_cwd_.empty()) {

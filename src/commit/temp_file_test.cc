@@ -20,35 +20,12 @@
 
 #include "commit/git_commit.h"
 #include "commit/process.h"
+#include "support/temp_dir.h"
 
 namespace commitform {
 namespace {
 
 constexpr char kPrefix[] = "git_commit_";
-
-// A directory under the temporary directory, removed with all it holds.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "temp_file_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-      return;
-    }
-    path_ = std::filesystem::canonical(pattern).string();
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Hands out the given numbers in turn (the last one again and again) and
 // counts how often it was asked.
@@ -90,7 +67,7 @@ class TempFileTest : public testing::Test {
     return TempFile::Create(dir, kPrefix, random.source(), &file_);
   }
 
-  TempDir dir_;
+  testing_util::TempDir dir_{"temp_file"};
   std::optional<TempFile> file_;
 };
 
