@@ -54,6 +54,9 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
   switch (run.end) {
     case ProcessResult::End::kNotStarted:
       return {Status::FromErrno("fork/exec", git, run.status)};
+    case ProcessResult::End::kWaitFailed:
+      // git ran, but how it ended is unknown: not a success.
+      return {Status::Failure("wait: " + ErrnoReason(run.status))};
     case ProcessResult::End::kSignaled: {
       std::string text = "signal: " + SignalDescription(run.status);
       if (run.core_dumped) text += " (core dumped)";

@@ -78,9 +78,14 @@ ProcessResult RunCollectingOutput(const std::string& path,
   }
 
   int wait_status;
-  while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFSIGNALED(wait_status)) {
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &wait_status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) {
+    result.end = ProcessResult::End::kWaitFailed;
+    result.status = errno;
+  } else if (WIFSIGNALED(wait_status)) {
     result.end = ProcessResult::End::kSignaled;
     result.status = WTERMSIG(wait_status);
     result.core_dumped = WCOREDUMP(wait_status);

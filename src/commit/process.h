@@ -12,6 +12,7 @@ struct ProcessResult {
     kExited,      // status holds the exit status
     kSignaled,    // status holds the signal number
     kNotStarted,  // status holds the errno of the failed start
+    kWaitFailed,  // status holds the errno of the failed wait
   };
   End end = End::kNotStarted;
   int status = 0;

@@ -4,8 +4,11 @@
 
 int main(int argc, char** argv) {
   // A closed output pipe must end the program even when the parent started
-  // it with SIGPIPE ignored. No other signal is touched: an interrupt ends
-  // the program (and git, which shares its process group) at once.
+  // it with SIGPIPE ignored. An inherited ignored SIGCHLD would make the
+  // kernel reap git itself and lose its exit status. No other signal is
+  // touched: an interrupt ends the program (and git, which shares its
+  // process group) at once.
   std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGCHLD, SIG_DFL);
   return commitform::Run(argc, argv);
 }

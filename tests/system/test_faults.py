@@ -271,6 +271,20 @@ class BrokenPipeTest(FaultTest):
                 self.assertEqual(self.sandbox.message_files(), [])
 
 
+class IgnoredChildSignalTest(FaultTest):
+    def test_git_status_is_reported_when_started_with_sigchld_ignored(self):
+        # With SIGCHLD ignored the kernel reaps children itself and their
+        # status is lost, unless the program restores the default first.
+        self.sandbox.write_git('echo "nothing to commit"\nexit 3\n')
+        done = self.run_program(
+            preexec=child_setup(lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN)),
+            restore_signals=False,
+        )
+        self.assertEqual(done.stdout, QUESTIONS_OUTPUT + b"nothing to commit\n")
+        self.assertEqual(done.returncode, 3)
+        self.assertEqual(self.sandbox.message_files(), [])
+
+
 class MessageFileFaultTest(FaultTest):
     def test_write_fails_when_the_file_size_limit_is_reached(self):
         self.install_recording_git()
