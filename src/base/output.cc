@@ -1,5 +1,6 @@
 #include "base/output.h"
 
+#include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ void FdOutput::WriteParts(std::initializer_list<std::string_view> parts) {
     ssize_t n = writev(fd_, &iov[first], static_cast<int>(iov.size() - first));
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A non-blocking descriptor (the flag belongs to the open file, which
+      // a parent may share) must not lose output: wait until it takes more.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready = {fd_, POLLOUT, 0};
+        if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return;
     }
     auto written = static_cast<size_t>(n);

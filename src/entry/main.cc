@@ -1,14 +1,20 @@
+#include <signal.h>
+
 #include <csignal>
 
 #include "entry/run.h"
 
 int main(int argc, char** argv) {
   // A closed output pipe must end the program even when the parent started
-  // it with SIGPIPE ignored. An inherited ignored SIGCHLD would make the
-  // kernel reap git itself and lose its exit status. No other signal is
-  // touched: an interrupt ends the program (and git, which shares its
-  // process group) at once.
+  // it with SIGPIPE ignored or blocked. An inherited ignored SIGCHLD would
+  // make the kernel reap git itself and lose its exit status. No other
+  // signal is touched: an interrupt ends the program (and git, which shares
+  // its process group) at once.
   std::signal(SIGPIPE, SIG_DFL);
   std::signal(SIGCHLD, SIG_DFL);
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &broken_pipe, nullptr);
   return commitform::Run(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "questionnaire/input_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,14 @@ InputReader::Line InputReader::ReadLine() {
     } else if (n == 0) {
       line.end = End::kEndOfInput;
       return line;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Non-blocking input that has nothing yet has not ended: wait for it.
+      pollfd ready = {fd_, POLLIN, 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+        line.end = End::kError;
+        line.error = errno;
+        return line;
+      }
     } else if (errno != EINTR) {
       line.end = End::kError;
       line.error = errno;

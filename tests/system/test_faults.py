@@ -271,6 +271,76 @@ class BrokenPipeTest(FaultTest):
                 self.assertEqual(self.sandbox.message_files(), [])
 
 
+class BlockedBrokenPipeTest(FaultTest):
+    def test_closed_output_pipe_ends_the_program_with_sigpipe_blocked(self):
+        # A blocked signal mask survives exec; blocked, SIGPIPE would only
+        # turn the write into an ignored error and the run would go on.
+        self.install_recording_git()
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        proc = subprocess.Popen(
+            [self.bin], stdin=subprocess.PIPE, stdout=write_end,
+            stderr=subprocess.PIPE, env=self.sandbox.env(), cwd=self.sandbox.root,
+            preexec_fn=child_setup(
+                lambda: signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGPIPE})),
+            restore_signals=False,
+        )
+        os.close(write_end)
+        _, err = proc.communicate(PLAIN_ANSWERS, timeout=RUN_TIMEOUT)
+        self.assertEqual(proc.returncode, -signal.SIGPIPE, err)
+        self.assertFalse(os.path.exists(self.sandbox.log_path("ran")))
+        self.assertEqual(self.sandbox.message_files(), [])
+
+
+class NonBlockingStreamsTest(FaultTest):
+    """Standard input and output may come as non-blocking descriptors (a
+    parent that shares them set the flag). A read or write that would block
+    must then wait, not count as the end of input or lose output."""
+
+    def start(self, stdin, stdout):
+        return subprocess.Popen(
+            [self.bin], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+            env=self.sandbox.env(), cwd=self.sandbox.root,
+            preexec_fn=child_setup(), restore_signals=False,
+        )
+
+    def test_answers_that_arrive_later_are_waited_for(self):
+        self.install_recording_git()
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        proc = self.start(read_end, subprocess.PIPE)
+        os.close(read_end)
+        # Answer only once the program waits at the type prompt.
+        shown = b""
+        while not shown.endswith(support.P_TYPE.encode()):
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            self.assertTrue(chunk, f"output ended early: {shown!r}")
+            shown += chunk
+        os.write(write_end, PLAIN_ANSWERS)
+        os.close(write_end)
+        rest, err = proc.communicate(timeout=RUN_TIMEOUT)
+        self.assertEqual(shown + rest, QUESTIONS_OUTPUT + b"\n", err)
+        self.assertEqual(proc.returncode, 0)
+        self.assertTrue(os.path.exists(self.sandbox.log_path("ran")))
+
+    def test_a_report_larger_than_the_pipe_is_written_whole(self):
+        size = 300_000  # several times what a pipe holds
+        self.sandbox.write_git(f'head -c {size} /dev/zero | tr "\\0" x\n')
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        proc = self.start(subprocess.PIPE, write_end)
+        os.close(write_end)
+        proc.stdin.write(PLAIN_ANSWERS)
+        proc.stdin.close()
+        out = b""
+        while chunk := os.read(read_end, 65536):
+            out += chunk
+        os.close(read_end)
+        proc.wait(timeout=RUN_TIMEOUT)
+        self.assertEqual(out, QUESTIONS_OUTPUT + b"x" * size + b"\n")
+        self.assertEqual(proc.returncode, 0)
+
+
 class IgnoredChildSignalTest(FaultTest):
     def test_git_status_is_reported_when_started_with_sigchld_ignored(self):
         # With SIGCHLD ignored the kernel reaps children itself and their
