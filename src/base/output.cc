@@ -1,11 +1,12 @@
 #include "base/output.h"
 
-#include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+#include "base/wait_ready.h"
 
 namespace commitform {
 
@@ -25,9 +26,9 @@ void FdOutput::WriteParts(std::initializer_list<std::string_view> parts) {
       if (errno == EINTR) continue;
       // A non-blocking descriptor (the flag belongs to the open file, which
       // a parent may share) must not lose output: wait until it takes more.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd ready = {fd_, POLLOUT, 0};
-        if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+          WaitReady(fd_, POLLOUT)) {
+        continue;
       }
       return;
     }

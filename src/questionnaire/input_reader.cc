@@ -1,10 +1,11 @@
 #include "questionnaire/input_reader.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "base/wait_ready.h"
 
 namespace commitform {
 
@@ -30,15 +31,13 @@ InputReader::Line InputReader::ReadLine() {
     } else if (n == 0) {
       line.end = End::kEndOfInput;
       return line;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // Non-blocking input that has nothing yet has not ended: wait for it.
-      pollfd ready = {fd_, POLLIN, 0};
-      if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
-        line.end = End::kError;
-        line.error = errno;
-        return line;
-      }
-    } else if (errno != EINTR) {
+    } else if (errno == EINTR) {
+      continue;
+    } else if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+               WaitReady(fd_, POLLIN)) {
+      // Non-blocking input that has nothing yet has not ended.
+      continue;
+    } else {
       line.end = End::kError;
       line.error = errno;
       return line;
