@@ -1,6 +1,6 @@
 """The program's own texts, byte for byte, shared by the Python test suites:
-the commit type menu, the six prompts and the line written when the input
-ends before a required answer."""
+the commit type menu, the six prompts, the line written when the input ends
+before a required answer and the lines written when memory runs out."""
 
 COMMIT_TYPES = [
     ("feat", "新的功能"),
@@ -22,3 +22,7 @@ P_BREAKING = ("如果当前代码版本与上一版本不兼容, "
               "对变动、变动的理由及迁移的方法进行描述(选填): ")
 P_CLOSES = "如果本次提交针对某个issue, 列出关闭的issues(选填): "
 INPUT_ENDED = "输入已结束, 提交已取消\n"
+# Memory ran out before git ran; or while git's report was collected, shown
+# after the part that was kept.
+OUT_OF_MEMORY = "malloc: cannot allocate memory\n"
+REPORT_CUT = "git report cut short: cannot allocate memory\n"

@@ -60,13 +60,14 @@ std::string CleanPath(std::string_view path) {
 }
 
 Status FindProgram(std::string_view name, std::string_view search_path,
-                   std::string* found) {
+                   std::string* found, bool* not_found) {
   for (std::string_view dir : SplitSearchPath(search_path)) {
     if (dir.empty()) dir = ".";
     std::string candidate =
         CleanPath(std::string(dir) + "/" + std::string(name));
     if (!IsExecutableFile(candidate)) continue;
     if (!candidate.starts_with('/')) {
+      if (not_found != nullptr) *not_found = false;
       return Status::Failure(
           "exec: \"" + std::string(name) +
           "\": cannot run executable found relative to current directory");
@@ -74,6 +75,7 @@ Status FindProgram(std::string_view name, std::string_view search_path,
     *found = std::move(candidate);
     return Status::Ok();
   }
+  if (not_found != nullptr) *not_found = true;
   return Status::Failure("exec: \"" + std::string(name) +
                          "\": executable file not found in $PATH");
 }

@@ -18,9 +18,11 @@ std::string CleanPath(std::string_view path);
 // entry stands for "."), so that the current directory never supplies it.
 // A candidate qualifies when it exists (links followed), is not a directory
 // and may be executed with the effective user and group ids. On success
-// `found` is the candidate's absolute path.
+// `found` is the candidate's absolute path. On failure `not_found`, when
+// given, tells the two failures apart: true when nothing qualified, false
+// when the program was refused for a relative entry.
 Status FindProgram(std::string_view name, std::string_view search_path,
-                   std::string* found);
+                   std::string* found, bool* not_found = nullptr);
 
 }  // namespace commitform
 

@@ -83,9 +83,16 @@ class FindProgramTest : public testing::Test {
     tree_.File("real/tool", 0755);
   }
 
+  // Also checks that the flag that tells the two failures apart agrees with
+  // the failure's text.
   Status Find(const std::string& search_path) {
     found_.clear();
-    return FindProgram("git", search_path, &found_);
+    bool not_found = false;
+    Status s = FindProgram("git", search_path, &found_, &not_found);
+    if (!s.ok()) {
+      EXPECT_EQ(not_found, s.text() == kNotFound) << s.text();
+    }
+    return s;
   }
 
   TempTree tree_;

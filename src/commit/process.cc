@@ -1,12 +1,14 @@
 #include "commit/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 
 #include "base/scoped_fd.h"
 
@@ -39,11 +41,38 @@ int Spawn(const std::string& path, const std::vector<std::string>& argv,
                                              "/dev/null", O_RDONLY, 0);
   }
   if (error == 0) {
-    error =
-        posix_spawn(pid, path.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawnattr_t attributes;
+    error = posix_spawnattr_init(&attributes);
+    if (error == 0) {
+      // An ignored signal stays ignored across exec; the child gets the
+      // default action of the one this program ignores for itself.
+      sigset_t defaults;
+      sigemptyset(&defaults);
+      sigaddset(&defaults, SIGXFSZ);
+      error = posix_spawnattr_setsigdefault(&attributes, &defaults);
+      if (error == 0) {
+        error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+      }
+      if (error == 0) {
+        error = posix_spawn(pid, path.c_str(), &actions, &attributes,
+                            args.data(), environ);
+      }
+      posix_spawnattr_destroy(&attributes);
+    }
   }
   posix_spawn_file_actions_destroy(&actions);
   return error;
+}
+
+// Adds a piece of the child's output; once memory has run out, the rest is
+// dropped, so that what is kept is the start of the output, unbroken.
+void Collect(const char* data, size_t size, ProcessResult* result) {
+  if (result->output_cut) return;
+  try {
+    result->output.append(data, size);
+  } catch (const std::bad_alloc&) {
+    result->output_cut = true;
+  }
 }
 
 }  // namespace
@@ -52,12 +81,20 @@ ProcessResult RunCollectingOutput(const std::string& path,
                                   const std::vector<std::string>& argv) {
   ProcessResult result;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
+  if (pipe(ends) != 0) {
     result.status = errno;
     return result;
   }
   ScopedFd read_end(ends[0]);
   ScopedFd write_end(ends[1]);
+  // Neither end may leak into the child beyond its two output streams (one
+  // thread only, so no other child can be started in between).
+  for (int end : ends) {
+    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0) {
+      result.status = errno;
+      return result;
+    }
+  }
 
   pid_t pid;
   if (int error = Spawn(path, argv, write_end.get(), &pid); error != 0) {
@@ -71,7 +108,7 @@ ProcessResult RunCollectingOutput(const std::string& path,
   for (;;) {
     ssize_t n = read(read_end.get(), chunk, sizeof chunk);
     if (n > 0) {
-      result.output.append(chunk, static_cast<size_t>(n));
+      Collect(chunk, static_cast<size_t>(n), &result);
     } else if (n == 0 || errno != EINTR) {
       break;
     }
@@ -88,7 +125,9 @@ ProcessResult RunCollectingOutput(const std::string& path,
   } else if (WIFSIGNALED(wait_status)) {
     result.end = ProcessResult::End::kSignaled;
     result.status = WTERMSIG(wait_status);
+#ifdef WCOREDUMP  // not in POSIX, though most systems have it
     result.core_dumped = WCOREDUMP(wait_status);
+#endif
   } else {
     result.end = ProcessResult::End::kExited;
     result.status = WEXITSTATUS(wait_status);

@@ -1,7 +1,6 @@
 #include "commit/temp_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +11,8 @@ namespace commitform {
 std::optional<uint32_t> SystemRandom() {
   uint32_t value;
   for (;;) {
-    ssize_t n = getrandom(&value, sizeof value, 0);
-    if (n == static_cast<ssize_t>(sizeof value)) return value;
-    if (n < 0 && errno != EINTR) return std::nullopt;
+    if (getentropy(&value, sizeof value) == 0) return value;
+    if (errno != EINTR) return std::nullopt;
   }
 }
 
@@ -37,7 +35,7 @@ Status TempFile::Create(std::string_view dir, std::string_view prefix,
   base.append(prefix);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     std::optional<uint32_t> number = random();
-    if (!number) return Status::FromErrno("getrandom", base + "*", errno);
+    if (!number) return Status::FromErrno("getentropy", base + "*", errno);
     std::string path = base + std::to_string(*number);
     int fd;
     do {

@@ -14,7 +14,7 @@ namespace commitform {
 // Draws one unpredictable 32-bit number; nullopt with errno set on failure.
 using RandomSource = std::function<std::optional<uint32_t>()>;
 
-// Numbers from the kernel's random pool.
+// Numbers from the system's random pool (getentropy).
 std::optional<uint32_t> SystemRandom();
 
 // A file that exists only as long as this object: the destructor closes it and

@@ -1,5 +1,6 @@
 #include "entry/run.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,6 @@
 namespace commitform {
 namespace {
 
-constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 // Asks the six questions in order; nullopt when the input ended before a
@@ -37,9 +37,8 @@ std::optional<Commit> AskQuestions(Console console) {
   return commit;
 }
 
-}  // namespace
-
-int Run(int argc, char** argv) {
+// Run without the guard against running out of memory.
+int RunUnguarded(int argc, char** argv) {
   BoolFlag flags[] = {
       {"amend", "覆盖上次提交信息"},
       {"S", "对commit进行签名"},
@@ -79,18 +78,29 @@ int Run(int argc, char** argv) {
     // The answers are dropped once laid out, so large ones are held only once.
     std::optional<Commit> commit = AskQuestions(StandardConsole());
     if (!commit) {
-      out.Write(std::string(kInputEndedText) + "\n");
-      return kExitFailure;
+      out.WriteParts({kInputEndedText, "\n"});
+      return kExitOwnFailure;
     }
     message = GenerateCommit(*commit);
   }
 
   GitCommitResult result = GitCommit(message, amend.value, sign.value);
-  if (!result.status.ok()) {
-    out.Write(result.status.text() + "\n");
-    return kExitFailure;
+  if (!result.status.ok()) out.WriteParts({result.status.text(), "\n"});
+  return result.exit_status;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  try {
+    return RunUnguarded(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // GitCommit returns its own as failures, so git has not run: memory ran
+    // out reading the options or an answer, or laying out the message. What
+    // was allocated is freed by now, enough for this one line.
+    StandardOutput().WriteParts({OutOfMemory().text(), "\n"});
+    return kExitOwnFailure;
   }
-  return result.git_exit_status;
 }
 
 }  // namespace commitform

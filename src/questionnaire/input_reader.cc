@@ -1,5 +1,6 @@
 #include "questionnaire/input_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,11 +9,27 @@
 #include "base/wait_ready.h"
 
 namespace commitform {
+namespace {
+
+// Waits until a terminal has input. A terminal may be set to return from a
+// read at once with nothing (no minimum count, no timeout), which would read
+// as the end-of-input key again and again. False when the terminal has hung
+// up; a failed wait leaves it to the read to tell.
+bool WaitForTerminalInput(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return true;
+  }
+  return (ready.revents & POLLHUP) == 0;
+}
+
+}  // namespace
 
 InputReader::InputReader(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
 
 InputReader::Line InputReader::ReadLine() {
   Line line;
+  const bool terminal = isatty(fd_) == 1;
   for (;;) {
     const char* unread = buffer_.get() + start_;
     size_t available = end_ - start_;
@@ -25,9 +42,16 @@ InputReader::Line InputReader::ReadLine() {
     }
     line.text.append(unread, available);
     start_ = end_ = 0;
+    const bool hung_up = terminal && !WaitForTerminalInput(fd_);
     ssize_t n = read(fd_, buffer_.get(), kBufferSize);
     if (n > 0) {
       end_ = static_cast<size_t>(n);
+    } else if (n == 0 && hung_up) {
+      // Every further read would end at once too: the input has ended for
+      // good, told like the failed read other hung-up terminals give.
+      line.end = End::kError;
+      line.error = EIO;
+      return line;
     } else if (n == 0) {
       line.end = End::kEndOfInput;
       return line;

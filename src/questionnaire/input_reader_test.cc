@@ -2,15 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "base/scoped_fd.h"
@@ -200,6 +206,59 @@ TEST(InputReaderTest, TextBeforeEndOfInputAtATerminalStaysInTheLine) {
   InputReader reader(terminal.slave_fd());
   EXPECT_EQ(Next(reader), Lf("abcdef\n"));
   EXPECT_EQ(Next(reader), Eof(""));
+}
+
+// Reads one line on a thread of its own, so that the test can type, or hang
+// up, while the reader waits.
+class BackgroundRead {
+ public:
+  explicit BackgroundRead(InputReader& reader)
+      : result_(std::async(std::launch::async,
+                           [&reader] { return Next(reader); })) {}
+  Got Get() { return result_.get(); }
+
+ private:
+  std::future<Got> result_;
+};
+
+// A terminal set to return from a read at once, with nothing when nothing was
+// typed, must not give an end of input for that: the reader waits for input.
+// (Typed only after a pause; a reader that does not wait has returned by
+// then.)
+TEST(InputReaderTest, TerminalThatReturnsNothingAtOnceIsWaitedOn) {
+  Terminal terminal;
+  if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+  termios mode;
+  ASSERT_EQ(tcgetattr(terminal.slave_fd(), &mode), 0);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  ASSERT_EQ(tcsetattr(terminal.slave_fd(), TCSANOW, &mode), 0);
+  InputReader reader(terminal.slave_fd());
+  BackgroundRead read(reader);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  terminal.Type("scope\n");
+  EXPECT_EQ(read.Get(), Lf("scope\n"));
+}
+
+// A terminal that hangs up while the reader waits gives an end of input at
+// every read from then on: the input has ended for good, which only a failed
+// read tells. The reader has taken "abc" (handed over by ^D) when the terminal
+// hangs up, so it is known to be waiting inside the call by then.
+TEST(InputReaderTest, TerminalHangingUpEndsTheInputForGood) {
+  Terminal terminal;
+  if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+  terminal.Type("abc\x04");
+  pollfd typed = {terminal.slave_fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, -1), 1);
+  InputReader reader(terminal.slave_fd());
+  BackgroundRead read(reader);
+  int unread;
+  while (ioctl(terminal.slave_fd(), FIONREAD, &unread) == 0 && unread > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  terminal.HangUp();
+  EXPECT_EQ(read.Get(), (Got{"abc", End::kError, EIO}));
 }
 
 TEST(InputReaderTest, PipesAndFilesAreNoTerminal) {

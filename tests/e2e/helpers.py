@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from dataclasses import dataclass
 from typing import Optional
@@ -118,10 +119,12 @@ class Sandbox:
         self.fake_git()
 
     def fake_git(self, *writes, exit_status: int = 0,
-                 signal: Optional[str] = None, directory: Optional[str] = None):
+                 signal: Optional[str] = None, directory: Optional[str] = None,
+                 wait_for: Optional[str] = None):
         """Installs a fake git in `directory` (default: the sandbox's bin).
 
-        It records what it was given, then performs `writes`, a sequence of
+        It records what it was given, waits until the file `wait_for` exists
+        (when given), then performs `writes`, a sequence of
         ("out" | "err", bytes), in order, and then exits with `exit_status`,
         or kills itself with `signal` (a name such as "KILL")."""
         directory = directory or self.bin
@@ -148,6 +151,10 @@ class Sandbox:
             'pwd > "$rec/cwd"',
             'printf "%s" "$COMMITFORM_E2E_MARK" > "$rec/mark"',
         ]
+        if wait_for:
+            # Bounded, in case the test has gone without creating the file.
+            lines.append(f"i=0; while [ ! -e {_q(wait_for)} ] && "
+                         "[ $i -lt 6000 ]; do sleep 0.01; i=$((i + 1)); done")
         for stream, data in writes:
             chunk = os.path.join(self.chunks, str(len(os.listdir(self.chunks))))
             with open(chunk, "wb") as f:
@@ -182,19 +189,28 @@ class Sandbox:
         return env
 
     def run(self, args=(), stdin: bytes = b"", env: Optional[dict] = None,
-            argv0: Optional[str] = None, cwd: Optional[str] = None) -> Result:
-        """Runs the program; afterwards checks that no message file was left
-        in the sandbox's temp directory."""
+            argv0: Optional[str] = None, cwd: Optional[str] = None,
+            preexec=None) -> Result:
+        """Runs the program (`preexec` as subprocess's preexec_fn); afterwards
+        checks that no message file was left in the sandbox's temp
+        directory."""
         proc = subprocess.run(
             [argv0 or binary(), *args], executable=binary(), input=stdin,
             capture_output=True, env=self.env() if env is None else env,
-            cwd=cwd or self.work, timeout=120)
+            cwd=cwd or self.work, timeout=120, preexec_fn=preexec)
         self.assert_no_message_file(self.tmp)
         return Result(proc.stdout, proc.stderr, proc.returncode)
 
     def assert_no_message_file(self, directory: str):
         left = glob.glob(os.path.join(glob.escape(directory), "git_commit_*"))
         self.test.assertEqual(left, [], "a message file was left behind")
+
+    def wait_until_git_runs(self):
+        """Waits until the fake git has started."""
+        end = time.monotonic() + 60  # only a guard against a hung run
+        while not os.path.exists(os.path.join(self.rec, "ran")):
+            self.test.assertLess(time.monotonic(), end, "git did not run")
+            time.sleep(0.01)
 
     def git_call(self) -> Optional[GitCall]:
         """What the fake git recorded, or None when it did not run."""

@@ -3,10 +3,15 @@ report of what git said or why it could not run."""
 
 import os
 import re
+import resource
+import signal
+import subprocess
 import unittest
+from dataclasses import dataclass, field
+from typing import Callable, Optional
 
-from helpers import (E2ETest, GIT_SUMMARY, LF, PLAIN_ANSWERS, PLAIN_MESSAGE,
-                     QUESTIONS, TEMP_NAME, answers)
+from helpers import (E2ETest, GIT_SUMMARY, INPUT_ENDED, LF, PLAIN_ANSWERS,
+                     PLAIN_MESSAGE, QUESTIONS, TEMP_NAME, answers, binary)
 
 NOT_FOUND = b'exec: "git": executable file not found in $PATH\n'
 RELATIVE = (b'exec: "git": cannot run executable found relative to current '
@@ -106,7 +111,7 @@ class MessageFileTest(E2ETest):
                     pass
                 tmpdir = os.path.join(box.root, name)
                 result = box.run([], PLAIN_ANSWERS, env=box.env(TMPDIR=tmpdir))
-                self.assertEqual((result.stderr, result.status), (b"", 1))
+                self.assertEqual((result.stderr, result.status), (b"", 125))
                 self.assertTrue(result.stdout.startswith(QUESTIONS))
                 self.assertRegex(
                     result.stdout[len(QUESTIONS):].decode(),
@@ -129,7 +134,7 @@ class FindingGitTest(E2ETest):
                 box = self.sandbox()
                 self.make_decoys(box)
                 result = box.run([], PLAIN_ANSWERS, env=box.env(PATH=path(box)))
-                self.assertResult(result, QUESTIONS + NOT_FOUND, 1)
+                self.assertResult(result, QUESTIONS + NOT_FOUND, 127)
                 self.assertGitNotRun(box)
 
     def test_git_found_relative_to_working_directory(self):
@@ -150,7 +155,7 @@ class FindingGitTest(E2ETest):
                 for d in (box.work, os.path.join(box.work, "sub")):
                     box.fake_git(directory=d)
                 result = box.run([], PLAIN_ANSWERS, env=box.env(PATH=path(box)))
-                self.assertResult(result, QUESTIONS + RELATIVE, 1)
+                self.assertResult(result, QUESTIONS + RELATIVE, 126)
                 self.assertGitNotRun(box)
 
     def test_entries_that_hold_no_runnable_git_are_passed_over(self):
@@ -218,7 +223,8 @@ class GitReportTest(E2ETest):
                 box.fake_git(("out", b"partial output\n"), ("err", b"more"),
                              signal=name)
                 result = box.run([], PLAIN_ANSWERS)
-                self.assertResult(result, QUESTIONS + b"signal: " + text + LF, 1)
+                self.assertResult(result, QUESTIONS + b"signal: " + text + LF,
+                                  128 + signal.Signals["SIG" + name])
                 self.assertGitRun(box)
 
     def test_git_fails_to_start(self):
@@ -237,7 +243,119 @@ class GitReportTest(E2ETest):
                 result = box.run([], PLAIN_ANSWERS)
                 self.assertResult(
                     result,
-                    QUESTIONS + f"fork/exec {box.git}: {reason}\n".encode(), 1)
+                    QUESTIONS + f"fork/exec {box.git}: {reason}\n".encode(),
+                    126)
+
+
+def small_files():
+    """Child set-up: files of at most 16 bytes, and SIGXFSZ at its default
+    action, which ends a process that writes past the limit (Python itself
+    ignores the signal)."""
+    _, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (16, hard))
+    signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+
+
+def no_program(box):
+    with open(box.git, "w") as f:
+        f.write("this is no program\n")
+
+
+@dataclass
+class Ending:
+    """One way a run can end: how the sandbox is set up, the last line the
+    run writes (a pattern, given the sandbox) and its exit status."""
+    label: str
+    line: Callable
+    status: int
+    writes: tuple = ()        # what the fake git writes
+    git: dict = field(default_factory=dict)  # more fake_git arguments
+    env: Callable = lambda box: {}           # environment overrides
+    stdin: bytes = PLAIN_ANSWERS
+    preexec: Optional[Callable] = None
+    prepare: Callable = lambda box: None
+
+
+def literal(text):
+    return lambda box: re.escape(text)
+
+
+def message_file(box):
+    return re.escape(box.tmp + "/") + TEMP_NAME.pattern
+
+
+ENDINGS = [
+    Ending("git recorded the commit", literal("[main 1a2b3c4] x"), 0,
+           writes=(("out", b"[main 1a2b3c4] x\n"),)),
+    Ending("git refused the commit", literal("nothing added to commit"), 1,
+           writes=(("err", b"nothing added to commit\n"),),
+           git={"exit_status": 1}),
+    Ending("git ended with a status of its own", literal("fatal: bad"), 3,
+           writes=(("err", b"fatal: bad\n"),), git={"exit_status": 3}),
+    Ending("input ended before a required answer",
+           literal(INPUT_ENDED.decode().rstrip("\n")), 125,
+           stdin=answers("feat", "scope")),
+    Ending("message file not created",
+           lambda b: "open " + re.escape(b.root + "/none/") + TEMP_NAME.pattern
+           + ": no such file or directory", 125,
+           env=lambda b: {"TMPDIR": b.root + "/none"}),
+    Ending("message file not written (file-size limit)",
+           lambda b: "write " + message_file(b) + ": file too large", 125,
+           preexec=small_files),
+    Ending("git not found", literal(NOT_FOUND.decode().rstrip("\n")), 127,
+           env=lambda b: {"PATH": b.root + "/none"}),
+    Ending("git found only relative to the working directory",
+           literal(RELATIVE.decode().rstrip("\n")), 126,
+           env=lambda b: {"PATH": ".:" + b.bin},
+           prepare=lambda b: b.fake_git(directory=b.work)),
+    Ending("git could not be started",
+           lambda b: re.escape(f"fork/exec {b.git}: exec format error"), 126,
+           prepare=no_program),
+    Ending("git killed", literal("signal: killed"), 128 + signal.SIGKILL,
+           git={"signal": "KILL"}),
+    Ending("git terminated", literal("signal: terminated"),
+           128 + signal.SIGTERM, git={"signal": "TERM"}),
+]
+
+
+class ExitStatusTest(E2ETest):
+    def test_exit_status_tells_how_the_run_ended(self):
+        for ending in ENDINGS:
+            with self.subTest(ending.label):
+                box = self.sandbox()
+                box.fake_git(*ending.writes, **ending.git)
+                ending.prepare(box)
+                result = box.run([], ending.stdin,
+                                 env=box.env(**ending.env(box)),
+                                 preexec=ending.preexec)
+                self.assertEqual((result.stderr, result.status),
+                                 (b"", ending.status), result.stdout)
+                last_line = result.stdout.decode().split("\n")[-2]
+                self.assertRegex(last_line, r"\A" + ending.line(box) + r"\Z")
+
+
+class ReaderGoneTest(E2ETest):
+    def test_reader_gone_after_git_ran_leaves_no_message_file(self):
+        # git has recorded the commit when the reader of the output goes; the
+        # program then ends by SIGPIPE on writing git's report.
+        box = self.sandbox()
+        go = os.path.join(box.root, "go")
+        box.fake_git(("out", GIT_SUMMARY), wait_for=go)
+        read_end, write_end = os.pipe()
+        with subprocess.Popen([binary()], stdin=subprocess.PIPE,
+                              stdout=write_end, stderr=subprocess.PIPE,
+                              env=box.env(), cwd=box.work) as proc:
+            os.close(write_end)
+            proc.stdin.write(PLAIN_ANSWERS)
+            proc.stdin.close()
+            box.wait_until_git_runs()
+            os.close(read_end)
+            open(go, "w").close()
+            stderr = proc.stderr.read()
+            proc.wait(timeout=120)
+        self.assertEqual((proc.returncode, stderr), (-signal.SIGPIPE, b""))
+        self.assertEqual(self.assertGitRun(box).message, PLAIN_MESSAGE)
+        box.assert_no_message_file(box.tmp)
 
 
 if __name__ == "__main__":

@@ -2,8 +2,10 @@
 are trimmed, and what happens when the input ends."""
 
 import os
+import select
 import signal
 import subprocess
+import termios
 import unittest
 
 from helpers import (E2ETest, GIT_SUMMARY, INPUT_ENDED, LF, MENU, P_BODY,
@@ -136,7 +138,7 @@ class EndOfInputTest(E2ETest):
         box = self.sandbox()
         result = box.run([], b"fix")
         self.assertResult(
-            result, TYPE_ASKED + P_SCOPE + LF + INPUT_ENDED, 1)
+            result, TYPE_ASKED + P_SCOPE + LF + INPUT_ENDED, 125)
         self.assertGitNotRun(box)
 
         box = self.sandbox()
@@ -162,7 +164,7 @@ class EndOfInputTest(E2ETest):
                 with self.subTest(stdin=stdin, args=args):
                     box = self.sandbox()
                     result = box.run(args, stdin)
-                    self.assertResult(result, shown + INPUT_ENDED, 1)
+                    self.assertResult(result, shown + INPUT_ENDED, 125)
                     self.assertGitNotRun(box)
 
     def test_end_at_optional_answer_leaves_it_absent(self):
@@ -205,6 +207,42 @@ class TerminalTest(E2ETest):
              + P_BODY + LF + P_BREAKING + LF + P_CLOSES + LF + LF, b"", 0))
         self.assertEqual(self.assertGitRun(box).message,
                          b"feat(scope): subj\n\nBREAKING CHANGE: bc\n\n")
+
+    def test_terminal_that_returns_no_data_at_once_is_waited_on(self):
+        # Not canonical, no minimum count, no timeout: a read returns at once,
+        # with nothing when nothing was typed. The program must wait for the
+        # answer, not take that as the end-of-input key and ask again.
+        try:
+            master, slave = os.openpty()
+        except OSError as e:
+            self.skipTest(f"no pseudo-terminal: {e}")
+        mode = termios.tcgetattr(slave)
+        mode[3] &= ~(termios.ICANON | termios.ECHO)
+        mode[6][termios.VMIN] = 0
+        mode[6][termios.VTIME] = 0
+        termios.tcsetattr(slave, termios.TCSANOW, mode)
+        box = self.sandbox()
+        with subprocess.Popen([binary()], stdin=slave, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=box.env(),
+                              cwd=box.work) as proc:
+            os.close(slave)
+            shown = b""
+            while not shown.endswith(P_TYPE):
+                chunk = os.read(proc.stdout.fileno(), 65536)
+                self.assertTrue(chunk, f"output ended early: {shown!r}")
+                shown += chunk
+            self.assertEqual(shown, MENU + P_TYPE)
+            # A program that asks again writes the menu at once; one that
+            # waits writes nothing until it gets its answer.
+            ready, _, _ = select.select([proc.stdout], [], [], 0.5)
+            self.assertEqual(ready, [], "the question was asked again")
+            os.write(master, answers("1", "s", "t", "", "", ""))
+            rest, stderr = proc.communicate(timeout=120)
+        os.close(master)
+        box.assert_no_message_file(box.tmp)
+        self.assertEqual((shown + rest, stderr, proc.returncode),
+                         (QUESTIONS + LF, b"", 0))
+        self.assertEqual(self.assertGitRun(box).message, b"feat(s): t\n\n")
 
 
 class ClosedOutputTest(E2ETest):

@@ -1,6 +1,6 @@
 """commitform under real faults: git killed by signals, the program itself
 interrupted, a closed output pipe, resource limits that make the message file
-fail, a git that cannot be started, and what git inherits.
+fail or memory run out, a git that cannot be started, and what git inherits.
 
 Every run answers type 1, a scope and a short description on a pipe, with a
 fake git first on PATH and TMPDIR in a sandbox; the faults are made by the
@@ -18,6 +18,8 @@ import unittest
 
 import support
 from support import PLAIN_ANSWERS, PLAIN_MESSAGE, QUESTIONS_OUTPUT
+
+import program_texts  # found through the path that support sets up
 
 RUN_TIMEOUT = 60  # only a guard against a hung run
 
@@ -77,16 +79,18 @@ class FaultTest(unittest.TestCase):
             preexec_fn=preexec or child_setup(), timeout=RUN_TIMEOUT, **kwargs,
         )
 
-    def assert_failed_before_git(self, done, line_pattern: str) -> re.Match:
+    def assert_failed_before_git(self, done, line_pattern: str,
+                                 status: int = 125) -> re.Match:
         """The run answered all questions, then printed one failure line that
-        matches `line_pattern`, exited with 1, ran no git and left no file."""
+        matches `line_pattern`, exited with `status`, ran no git and left no
+        file."""
         self.assertTrue(
             done.stdout.startswith(QUESTIONS_OUTPUT), f"stdout: {done.stdout!r}"
         )
         line = done.stdout[len(QUESTIONS_OUTPUT):].decode()
         match = re.fullmatch(line_pattern + "\n", line)
         self.assertIsNotNone(match, f"failure line {line!r} does not match {line_pattern!r}")
-        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.returncode, status, done.stderr)
         self.assertEqual(done.stderr, b"")
         self.assertFalse(os.path.exists(self.sandbox.log_path("ran")), "git was run")
         self.assertEqual(self.sandbox.message_files(), [])
@@ -150,7 +154,7 @@ class GitEndedBySignalTest(FaultTest):
                 if self.core_dumped_by(self.sandbox.git, git_limit):
                     expected += " (core dumped)"
                 self.assertEqual(done.stdout, QUESTIONS_OUTPUT + expected.encode() + b"\n")
-                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.returncode, 128 + signal.Signals["SIG" + sig_name])
                 self.assertEqual(self.sandbox.message_files(), [])
 
 
@@ -357,21 +361,27 @@ class IgnoredChildSignalTest(FaultTest):
 
 class MessageFileFaultTest(FaultTest):
     def test_write_fails_when_the_file_size_limit_is_reached(self):
+        # Whether SIGXFSZ came ignored or at its default action, which would
+        # end the program with the file half written.
         self.install_recording_git()
+        for disposition in (signal.SIG_IGN, signal.SIG_DFL):
+            with self.subTest(sigxfsz=disposition.name):
 
-        def small_files():
-            _, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (16, hard))
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                def small_files():
+                    _, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (16, hard))
+                    signal.signal(signal.SIGXFSZ, disposition)
 
-        subject = "x" * 200
-        done = self.run_program(
-            stdin=f"1\ncore\n{subject}\n\n\n\n".encode(), preexec=child_setup(small_files)
-        )
-        match = self.assert_failed_before_git(
-            done, "write " + self.message_path_pattern(self.sandbox.tmp) + ": file too large"
-        )
-        self.assertFalse(os.path.exists(match.group(1)))
+                subject = "x" * 200
+                done = self.run_program(
+                    stdin=f"1\ncore\n{subject}\n\n\n\n".encode(),
+                    preexec=child_setup(small_files),
+                )
+                match = self.assert_failed_before_git(
+                    done,
+                    "write " + self.message_path_pattern(self.sandbox.tmp) + ": file too large",
+                )
+                self.assertFalse(os.path.exists(match.group(1)))
 
     def test_open_fails_when_no_descriptor_is_left(self):
         # The limit is lowered once the program has started (its loader needs
@@ -431,7 +441,7 @@ class GitNotRunnableTest(FaultTest):
         os.chmod(self.sandbox.git, 0o755)
         done = self.run_program()
         self.assert_failed_before_git(
-            done, re.escape(f"fork/exec {self.sandbox.git}: exec format error")
+            done, re.escape(f"fork/exec {self.sandbox.git}: exec format error"), 126
         )
 
 
@@ -463,6 +473,100 @@ class WhatGitInheritsTest(FaultTest):
             self.assertEqual(self.sandbox.message_files(), [])
             paths.append(path)
         self.assertNotEqual(paths[0], paths[1])
+
+    def test_signal_dispositions_are_passed_on_but_for_file_size(self):
+        # The program ignores SIGXFSZ for itself only: git gets its default
+        # action back, and every other signal as the program got it.
+        self.sandbox.write_git('cat /proc/$$/status > "$LOG/status"\n')
+
+        def ignore_both():
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        done = self.run_program(preexec=child_setup(ignore_both))
+        self.assertEqual(done.returncode, 0, done.stdout)
+        status = self.sandbox.read_log("status").decode()
+        ignored = int(re.search(r"^SigIgn:\s*([0-9a-f]+)$", status, re.M).group(1), 16)
+        self.assertTrue(ignored & (1 << (signal.SIGHUP - 1)), "SIGHUP not passed on")
+        self.assertFalse(ignored & (1 << (signal.SIGXFSZ - 1)), "git got SIGXFSZ ignored")
+
+
+def sanitizer_build() -> bool:
+    """Whether the program is built with AddressSanitizer, whose shadow memory
+    cannot be mapped under an address-space limit."""
+    with open(support.binary(), "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def address_space(size: int):
+    def setup():
+        _, hard = resource.getrlimit(resource.RLIMIT_AS)
+        soft = size if hard == resource.RLIM_INFINITY else min(size, hard)
+        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+
+    return setup
+
+
+class OutOfMemoryTest(FaultTest):
+    """Memory runs out under an address-space limit well below what is read."""
+
+    LIMIT = 128 << 20
+    TOO_MUCH = 300_000_000
+
+    def setUp(self):
+        super().setUp()
+        if sanitizer_build():
+            self.skipTest("a sanitizer build cannot run with its address space limited")
+
+    def test_report_larger_than_memory_is_cut_and_gits_status_kept(self):
+        # git (also under the limit, which its tools do not come near) prints
+        # more than fits and then refuses; its report is printed as far as it
+        # was kept, and read to its end, or git would never exit.
+        self.sandbox.write_git(
+            f'echo start\nhead -c {self.TOO_MUCH} /dev/zero | tr "\\0" x\nexit 3\n'
+        )
+        out_path = os.path.join(self.sandbox.root, "stdout")
+        with open(out_path, "wb") as out:
+            done = subprocess.run(
+                [self.bin], input=PLAIN_ANSWERS, stdout=out, stderr=subprocess.PIPE,
+                env=self.sandbox.env(), cwd=self.sandbox.root,
+                preexec_fn=child_setup(address_space(self.LIMIT)), timeout=RUN_TIMEOUT,
+            )
+        self.assertEqual((done.returncode, done.stderr), (3, b""))
+        self.assertEqual(self.sandbox.message_files(), [])
+        cut = program_texts.REPORT_CUT.encode()
+        with open(out_path, "rb") as f:
+            head = f.read(len(QUESTIONS_OUTPUT) + 7)
+            f.seek(-(len(cut) + 2), os.SEEK_END)
+            tail = f.read()
+            size = f.tell()
+        self.assertEqual(head, QUESTIONS_OUTPUT + b"start\nx")
+        self.assertEqual(tail, b"x\n" + cut)
+        self.assertLess(size, len(QUESTIONS_OUTPUT) + self.TOO_MUCH)
+
+    def test_answer_larger_than_memory_is_a_failure_before_git(self):
+        self.install_recording_git()
+        answers = subprocess.Popen(
+            ["sh", "-c", f'printf "1\\ncore\\n"; head -c {self.TOO_MUCH} /dev/zero'],
+            stdout=subprocess.PIPE,
+        )
+        self.addCleanup(answers.wait)
+        self.addCleanup(answers.stdout.close)
+        done = subprocess.run(
+            [self.bin], stdin=answers.stdout, capture_output=True,
+            env=self.sandbox.env(), cwd=self.sandbox.root,
+            preexec_fn=child_setup(address_space(self.LIMIT)), timeout=RUN_TIMEOUT,
+        )
+        # The line follows the prompt of the answer that could not be held.
+        asked = "".join(line + "\n" for line in support.MENU_LINES) + "".join(
+            (support.P_TYPE + "\n", support.P_SCOPE + "\n", support.P_SUBJECT)
+        )
+        self.assertEqual(
+            (done.stdout, done.stderr, done.returncode),
+            ((asked + program_texts.OUT_OF_MEMORY).encode(), b"", 125),
+        )
+        self.assertFalse(os.path.exists(self.sandbox.log_path("ran")), "git was run")
+        self.assertEqual(self.sandbox.message_files(), [])
 
 
 if __name__ == "__main__":

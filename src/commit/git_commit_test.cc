@@ -1,0 +1,127 @@
+#include "commit/git_commit.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/temp_dir.h"
+
+namespace commitform {
+namespace {
+
+// Records, with each piece written, whether a message file was still in the
+// temporary directory at that moment.
+class WatchingOutput : public Output {
+ public:
+  explicit WatchingOutput(std::string dir) : dir_(std::move(dir)) {}
+  void WriteParts(std::initializer_list<std::string_view> parts) override {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path().filename().string().starts_with("git_commit_")) {
+        file_seen_ = true;
+      }
+    }
+    for (std::string_view part : parts) text_.append(part);
+  }
+  const std::string& text() const { return text_; }
+  bool file_seen() const { return file_seen_; }
+  void Clear() {
+    text_.clear();
+    file_seen_ = false;
+  }
+
+ private:
+  std::string dir_;
+  std::string text_;
+  bool file_seen_ = false;
+};
+
+class GitCommitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    std::filesystem::create_directory(dir_.Path("tmp"));
+    std::filesystem::create_directory(dir_.Path("bin"));
+  }
+
+  // Installs bin/git, an executable file that holds `content`.
+  void WriteGit(const std::string& content) {
+    const std::string git = dir_.Path("bin/git");
+    std::ofstream(git) << content;
+    ASSERT_EQ(chmod(git.c_str(), 0755), 0);
+  }
+
+  GitCommitResult Commit(const std::string& search_path,
+                         const std::string& temp_dir) {
+    GitEnvironment env = {temp_dir, search_path,
+                          [] { return std::optional<uint32_t>(1); }, &out_};
+    GitCommitResult result = GitCommit("feat(x): y\n\n", false, false, env);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("tmp")))
+        << "a message file was left behind";
+    return result;
+  }
+
+  testing_util::TempDir dir_{"git_commit"};
+  WatchingOutput out_{dir_.Path("tmp")};
+};
+
+// A reader of the output that has gone ends the process on the write of the
+// report, so the file must be gone by then.
+TEST_F(GitCommitTest, MessageFileIsRemovedBeforeTheReportIsWritten) {
+  WriteGit("#!/bin/sh\ncat \"$3\"; exit 1\n");
+  GitCommitResult result = Commit(dir_.Path("bin"), dir_.Path("tmp"));
+  EXPECT_TRUE(result.status.ok()) << result.status.text();
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(out_.text(), "feat(x): y\n");
+  EXPECT_FALSE(out_.file_seen());
+}
+
+TEST_F(GitCommitTest, ExitStatusTellsHowTheRunEnded) {
+  const std::string bin = dir_.Path("bin");
+  const std::string git = dir_.Path("bin/git");
+  struct {
+    const char* label;
+    const char* git;  // its content; nullptr: no git installed
+    std::string search_path;
+    std::string temp_dir;
+    std::string report;
+    std::string failure;  // empty: none
+    int exit_status;
+  } cases[] = {
+      {"recorded", "#!/bin/sh\necho done\n", bin, "tmp", "done\n", "", 0},
+      {"refused", "#!/bin/sh\necho no; exit 3\n", bin, "tmp", "no\n", "", 3},
+      {"ended by a signal", "#!/bin/sh\necho lost; kill -TERM $$\n", bin, "tmp",
+       "", "signal: terminated", 128 + SIGTERM},
+      {"not found", nullptr, bin, "tmp", "",
+       "exec: \"git\": executable file not found in $PATH", 127},
+      {"found only relative to the working directory", "#!/bin/sh\n",
+       std::filesystem::relative(bin).string(), "tmp", "",
+       "exec: \"git\": cannot run executable found relative to current "
+       "directory",
+       126},
+      {"not a program", "no program\n", bin, "tmp", "",
+       "fork/exec " + git + ": exec format error", 126},
+      {"message file not created", "#!/bin/sh\n", bin, "none", "",
+       "open " + dir_.Path("none/git_commit_1") + ": no such file or directory",
+       125},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(git);
+    if (c.git != nullptr) WriteGit(c.git);
+    out_.Clear();
+    GitCommitResult result = Commit(c.search_path, dir_.Path(c.temp_dir));
+    EXPECT_EQ(result.status.ok() ? "" : result.status.text(), c.failure);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(out_.text(), c.report);
+  }
+}
+
+}  // namespace
+}  // namespace commitform
