@@ -1,0 +1,70 @@
+#include "questionnaire/char_width.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace commitform {
+namespace {
+
+struct WidthRange {
+  char32_t first;
+  char32_t last;
+  int width;
+};
+
+constexpr WidthRange kWidthRanges[] = {
+#include "questionnaire/char_width_table.inc"
+};
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+int CharWidth(char32_t cp) {
+  // Nothing below U+0300 is in the table.
+  if (cp < 0x300) return 1;
+  const WidthRange* end = std::end(kWidthRanges);
+  const WidthRange* range = std::upper_bound(
+      std::begin(kWidthRanges), end, cp,
+      [](char32_t value, const WidthRange& r) { return value < r.first; });
+  if (range == std::begin(kWidthRanges)) return 1;
+  --range;
+  return cp <= range->last ? range->width : 1;
+}
+
+Utf8Char DecodeUtf8(std::string_view text) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {Utf8Char::Kind::kValid, lead, 1};
+  // The allowed range of the second byte rules out overlong forms,
+  // surrogates and code points above U+10FFFF as early as possible, so that
+  // a truncated sequence is only ever the start of a valid one.
+  size_t length = 0;
+  char32_t cp = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {};
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i == text.size()) return {Utf8Char::Kind::kTruncated, 0, i};
+    const unsigned char c = byte(i);
+    if (i == 1 ? (c < low || c > high) : !IsContinuation(c)) return {};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return {Utf8Char::Kind::kValid, cp, length};
+}
+
+}  // namespace commitform

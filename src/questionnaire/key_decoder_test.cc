@@ -1,0 +1,225 @@
+#include "questionnaire/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace commitform {
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%02x ", c);
+    hex += byte;
+  }
+  return hex;
+}
+
+struct Case {
+  std::string_view input;
+  EditKey key;
+  size_t length;
+};
+
+// Whole keys, each followed by a byte of the next key where that matters:
+// they decode the same whether or not more bytes may follow.
+const Case kWholeKeys[] = {
+    // Control bytes.
+    {"\x01", EditKey::kHome, 1},
+    {"\x02", EditKey::kLeft, 1},
+    {"\x04", EditKey::kEndOfInput, 1},
+    {"\x05", EditKey::kEnd, 1},
+    {"\x06", EditKey::kRight, 1},
+    {"\x08", EditKey::kBackspace, 1},
+    {"\x7F", EditKey::kBackspace, 1},
+    {"\x0B", EditKey::kDeleteToEnd, 1},
+    {"\x0C", EditKey::kRedraw, 1},
+    {"\x0E", EditKey::kHistoryDown, 1},
+    {"\x10", EditKey::kHistoryUp, 1},
+    {"\x15", EditKey::kDeleteToStart, 1},
+    {"\x17", EditKey::kDeleteWordBefore, 1},
+    {"\r", EditKey::kEnter, 1},
+    {"\ra", EditKey::kEnter, 1},
+    {"\r\n", EditKey::kEnter, 2},
+    {"\r\r", EditKey::kEnter, 1},
+    {"\n", EditKey::kEnter, 1},
+    {"\n\r", EditKey::kEnter, 1},
+    {std::string_view("\0", 1), EditKey::kIgnored, 1},
+    {"\x03", EditKey::kIgnored, 1},
+    {"\t", EditKey::kIgnored, 1},
+    {"\x1A", EditKey::kIgnored, 1},
+    {"\x1C", EditKey::kIgnored, 1},
+    {"\x1F", EditKey::kIgnored, 1},
+    // Cursor keys, CSI and SS3 forms.
+    {"\x1b[A", EditKey::kHistoryUp, 3},
+    {"\x1b[B", EditKey::kHistoryDown, 3},
+    {"\x1b[C", EditKey::kRight, 3},
+    {"\x1b[D", EditKey::kLeft, 3},
+    {"\x1b[H", EditKey::kHome, 3},
+    {"\x1b[F", EditKey::kEnd, 3},
+    {"\x1bOA", EditKey::kHistoryUp, 3},
+    {"\x1bOB", EditKey::kHistoryDown, 3},
+    {"\x1bOC", EditKey::kRight, 3},
+    {"\x1bOD", EditKey::kLeft, 3},
+    {"\x1bOH", EditKey::kHome, 3},
+    {"\x1bOF", EditKey::kEnd, 3},
+    {"\x1b[1~", EditKey::kHome, 4},
+    {"\x1b[7~", EditKey::kHome, 4},
+    {"\x1b[4~", EditKey::kEnd, 4},
+    {"\x1b[8~", EditKey::kEnd, 4},
+    {"\x1b[3~", EditKey::kDelete, 4},
+    {"\x1b[3;5~", EditKey::kDelete, 6},
+    // With Ctrl, Alt or Shift, Left and Right move by word.
+    {"\x1b[1;5C", EditKey::kWordRight, 6},
+    {"\x1b[1;5D", EditKey::kWordLeft, 6},
+    {"\x1b[1;3C", EditKey::kWordRight, 6},
+    {"\x1b[1;3D", EditKey::kWordLeft, 6},
+    {"\x1bO5C", EditKey::kWordRight, 4},
+    {"\x1bO5D", EditKey::kWordLeft, 4},
+    {"\x1b[1;5H", EditKey::kHome, 6},
+    {"\x1b[1;5A", EditKey::kHistoryUp, 6},
+    // Alt keys.
+    {"\x1b"
+     "b",
+     EditKey::kWordLeft, 2},
+    {"\x1b"
+     "f",
+     EditKey::kWordRight, 2},
+    {"\x1b\x7F", EditKey::kDeleteWordBefore, 2},
+    {"\x1bx", EditKey::kIgnored, 2},
+    {"\x1b"
+     "Ox",
+     EditKey::kIgnored, 3},
+    {"\x1b修", EditKey::kIgnored, 4},
+    // Other keys and sequences are consumed whole.
+    {"\x1bOP", EditKey::kIgnored, 3},        // F1
+    {"\x1bO2P", EditKey::kIgnored, 4},       // Shift-F1
+    {"\x1b[15~", EditKey::kIgnored, 5},      // F5
+    {"\x1b[24;2~", EditKey::kIgnored, 7},    // Shift-F12
+    {"\x1b[2~", EditKey::kIgnored, 4},       // Insert
+    {"\x1b[5~", EditKey::kIgnored, 4},       // Page Up
+    {"\x1b[6~a", EditKey::kIgnored, 4},      // Page Down
+    {"\x1b[Z", EditKey::kIgnored, 3},        // Shift-Tab
+    {"\x1b[200~", EditKey::kIgnored, 6},     // start of a bracketed paste
+    {"\x1b[?1;2c", EditKey::kIgnored, 7},    // a terminal's report
+    {"\x1b[1 q", EditKey::kIgnored, 5},      // with an intermediate byte
+    {"\x1b[<0;3;4M", EditKey::kIgnored, 9},  // a mouse report
+    {"\x1b[[A", EditKey::kIgnored, 4},       // the linux console's F1
+    {"\x1b[[E", EditKey::kIgnored, 4},       // and F5
+    // An ESC before a control byte is a key of its own, and so is a sequence
+    // cut short by a byte that cannot belong to it.
+    {"\x1b\r", EditKey::kIgnored, 1},
+    {"\x1b\x1b[D", EditKey::kIgnored, 1},
+    {"\x1b\xFF", EditKey::kIgnored, 1},
+    {"\x1b[1;\r", EditKey::kIgnored, 4},
+    {"\x1b[1\x1b[D", EditKey::kIgnored, 3},
+    {"\x1b[\xE4\xBF\xAE", EditKey::kIgnored, 2},
+    {"\x1b[[\r", EditKey::kIgnored, 3},
+    {"\x1bO\r", EditKey::kIgnored, 2},
+    {"\x1bO1\x7F", EditKey::kIgnored, 3},
+    // Text.
+    {"a", EditKey::kInsert, 1},
+    {" ", EditKey::kInsert, 1},
+    {"~", EditKey::kInsert, 1},
+    {"é", EditKey::kInsert, 2},
+    {"修复", EditKey::kInsert, 3},
+    {"\u3000", EditKey::kInsert, 3},
+    {"\U0001F600", EditKey::kInsert, 4},
+    {"\u00A0", EditKey::kInsert, 2},
+    // C1 controls in UTF-8 are controls too.
+    {"\u0080", EditKey::kIgnored, 2},
+    {"\u009B", EditKey::kIgnored, 2},
+    {"\u009F", EditKey::kIgnored, 2},
+    // Bytes that are not UTF-8 go one by one.
+    {"\xFF", EditKey::kIgnored, 1},
+    {"\x9B"
+     "A",
+     EditKey::kIgnored, 1},
+    {"\xC0\x80", EditKey::kIgnored, 1},
+    {"\xED\xA0\x80", EditKey::kIgnored, 1},
+    {"\xE4\xBF"
+     "a",
+     EditKey::kIgnored, 1},
+    {"\xF4\x90\x80\x80", EditKey::kIgnored, 1},
+};
+
+TEST(DecodeKeyTest, DecodesWholeKeys) {
+  for (const Case& c : kWholeKeys) {
+    for (bool more_may_follow : {true, false}) {
+      std::optional<DecodedKey> got = DecodeKey(c.input, more_may_follow);
+      ASSERT_TRUE(got.has_value()) << Hex(c.input);
+      EXPECT_EQ(got->key, c.key) << Hex(c.input);
+      EXPECT_EQ(got->length, c.length) << Hex(c.input);
+      if (c.key == EditKey::kInsert) {
+        EXPECT_EQ(got->text, c.input.substr(0, c.length)) << Hex(c.input);
+        // The text is a view of the input, not a copy.
+        EXPECT_EQ(got->text.data(), c.input.data()) << Hex(c.input);
+      }
+    }
+  }
+}
+
+// The beginnings of keys: the decoder waits for more while more may come,
+// and otherwise takes what is there as one ignored key.
+TEST(DecodeKeyTest, WaitsForTheRestOfAKeyOnlyWhileMoreMayFollow) {
+  constexpr std::string_view kBeginnings[] = {
+      "\x1b",     "\x1b[",  "\x1b[1",   "\x1b[1;",
+      "\x1b[1;5", "\x1b[3", "\x1b[[",   "\x1b[?1;2",
+      "\x1bO",    "\x1bO5", "\x1b\xE4", "\x1b\xE4\xBF",
+      "\xC3",     "\xE4",   "\xE4\xBF", "\xF0\x9F\x98",
+  };
+  for (std::string_view input : kBeginnings) {
+    EXPECT_FALSE(DecodeKey(input, true).has_value()) << Hex(input);
+    std::optional<DecodedKey> got = DecodeKey(input, false);
+    ASSERT_TRUE(got.has_value()) << Hex(input);
+    EXPECT_EQ(got->key, EditKey::kIgnored) << Hex(input);
+    EXPECT_EQ(got->length, input.size()) << Hex(input);
+  }
+}
+
+// A typo fixed, as the terminal sends it, in pieces cut anywhere:
+// every byte belongs to one key and the keys come out the same.
+TEST(DecodeKeyTest, DecodesAStreamCutAnywhere) {
+  const std::string stream = "修复登陆超时\x1b[D\x1b[D\x7f录\x1b[1;5D\x1bOH\r";
+  const EditKey want[] = {
+      EditKey::kInsert, EditKey::kInsert,   EditKey::kInsert,
+      EditKey::kInsert, EditKey::kInsert,   EditKey::kInsert,
+      EditKey::kLeft,   EditKey::kLeft,     EditKey::kBackspace,
+      EditKey::kInsert, EditKey::kWordLeft, EditKey::kHome,
+      EditKey::kEnter,
+  };
+  for (size_t cut = 1; cut < stream.size(); ++cut) {
+    // What a terminal layer does: decode what has arrived, keep an
+    // unfinished key for the next read.
+    std::string pending;
+    std::vector<EditKey> keys;
+    std::string inserted;
+    for (std::string_view piece : {std::string_view(stream).substr(0, cut),
+                                   std::string_view(stream).substr(cut)}) {
+      pending += piece;
+      std::string_view input = pending;
+      while (!input.empty()) {
+        std::optional<DecodedKey> key = DecodeKey(input, true);
+        if (!key) break;
+        keys.push_back(key->key);
+        if (key->key == EditKey::kInsert) inserted += key->text;
+        input.remove_prefix(key->length);
+      }
+      pending = std::string(input);
+    }
+    EXPECT_TRUE(pending.empty()) << "cut at " << cut;
+    EXPECT_EQ(keys, std::vector<EditKey>(std::begin(want), std::end(want)))
+        << "cut at " << cut;
+    EXPECT_EQ(inserted, "修复登陆超时录") << "cut at " << cut;
+  }
+}
+
+}  // namespace
+}  // namespace commitform
