@@ -4,27 +4,18 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "questionnaire/line_source.h"
 
 namespace commitform {
 
 // A buffered reader that hands out one line at a time. Bytes read past the
 // line stay buffered for the next call, so lines typed or pasted ahead of a
 // prompt answer the following questions in order.
-class InputReader {
+class InputReader : public LineSource {
  public:
   static constexpr size_t kBufferSize = 4096;
-
-  // How a line ended.
-  enum class End {
-    kLineFeed,    // with a line feed (which is part of the text)
-    kEndOfInput,  // the input ended; the next read asks the input again
-    kError,       // a read failed (other than by an interruption)
-  };
-  struct Line {
-    std::string text;  // everything read, line feed included
-    End end = End::kLineFeed;
-    int error = 0;  // errno for End::kError
-  };
 
   explicit InputReader(int fd);
   InputReader(const InputReader&) = delete;
@@ -35,8 +26,11 @@ class InputReader {
   // at a terminal that waits for new input.
   Line ReadLine();
 
+  // The prompt is already on the screen; nothing here depends on it.
+  Line ReadLine(std::string_view /*prompt*/) override { return ReadLine(); }
+
   // Whether the input is a terminal, where an end of input is not final.
-  bool IsTerminal() const;
+  bool IsTerminal() const override;
 
  private:
   int fd_;

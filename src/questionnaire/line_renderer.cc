@@ -131,10 +131,13 @@ void LineRenderer::Draw(std::string& out, std::string_view text, size_t cursor,
   const Place to = layout.Before(text.substr(cursor));
   layout.Write(text.substr(cursor));
   // Leave no pending wrap behind: where the cursor goes after it differs
-  // between terminals, and moving up from it is ambiguous.
+  // between terminals, and moving up from it is ambiguous. A space makes the
+  // terminal wrap the row itself (a line feed would be a hard break, which
+  // a terminal re-wrapping the line at another width keeps); the space is
+  // erased with everything else at the next redraw.
   Place from = layout.place();
   if (layout.AtRowEnd()) {
-    out.append("\r\n");
+    out.append(" \r");
     from = {from.row + 1, 0};
   }
   if (to.row != from.row || to.column != from.column) {

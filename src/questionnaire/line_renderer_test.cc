@@ -435,6 +435,32 @@ TEST(LineRendererTest, RedrawsRightAfterTheWindowChangesWidth) {
   }
 }
 
+// An answer that ends exactly at the end of a row leaves the cursor at the
+// start of the next one; after a resize that row must still belong to the
+// answer's line, or the redraw starts one row off.
+TEST(LineRendererTest, RedrawsRightAfterAResizeFromAFullRow) {
+  for (std::string_view prompt : {kSubjectPrompt, kBreakingPrompt}) {
+    for (int columns : {40, 33}) {
+      std::string text = "修复登录模块在网络很慢时超时";
+      for (;;) {
+        VirtualTerminal probe(columns);
+        probe.Write(prompt);
+        probe.Write(text);
+        if (probe.pending_wrap()) break;
+        text += "a";
+      }
+      for (int resized : {columns + 12, columns - 7}) {
+        SCOPED_TRACE(std::string(prompt) + " at " + std::to_string(columns) +
+                     " to " + std::to_string(resized));
+        Session session(prompt, columns);
+        session.Press(text, columns);
+        session.terminal.Resize(resized);
+        session.Press("?\x1b[D", resized);
+      }
+    }
+  }
+}
+
 TEST(LineRendererTest, DrawsAnewOnTheCurrentRow) {
   const std::string text = "修复登录超时问题";
   for (int columns : {80, 20, 9}) {

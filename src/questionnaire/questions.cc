@@ -1,7 +1,12 @@
 #include "questionnaire/questions.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string_view>
 
+#include "questionnaire/input_reader.h"
+#include "questionnaire/terminal_editor.h"
 #include "questionnaire/type_answer.h"
 #include "questionnaire/white_space.h"
 
@@ -26,11 +31,11 @@ struct Answer {
 // Writes the prompt, reads and trims one answer, writes the line feed.
 Answer Ask(Console console, std::string_view prompt) {
   console.out.Write(prompt);
-  InputReader::Line line = console.in.ReadLine();
+  LineSource::Line line = console.in.ReadLine(prompt);
   Answer answer;
   answer.final =
-      line.end == InputReader::End::kError ||
-      (line.end == InputReader::End::kEndOfInput && !console.in.IsTerminal());
+      line.end == LineSource::End::kError ||
+      (line.end == LineSource::End::kEndOfInput && !console.in.IsTerminal());
   answer.text = std::move(line.text);
   TrimSpaceInPlace(answer.text);
   NewLine(console.out);
@@ -64,9 +69,24 @@ std::optional<std::string> AskOptional(Console console,
   return std::move(answer.text);
 }
 
+// A person at a terminal gets the editor. Anything else (pipes, files, output
+// redirected, a terminal that cannot move the cursor) reads as it comes.
+bool WantsEditor() {
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
+LineSource& StandardLineSource() {
+  if (!WantsEditor()) return StandardInput();
+  // Made once, for the history and the keys typed ahead of later prompts.
+  static TerminalEditor editor(STDIN_FILENO, STDOUT_FILENO);
+  return editor;
+}
+
 }  // namespace
 
-Console StandardConsole() { return {StandardInput(), StandardOutput()}; }
+Console StandardConsole() { return {StandardLineSource(), StandardOutput()}; }
 
 void NewLine(Output& out) { out.Write("\n"); }
 

@@ -6,18 +6,20 @@
 
 #include "base/output.h"
 #include "questionnaire/commit_types.h"
-#include "questionnaire/input_reader.h"
+#include "questionnaire/line_source.h"
 
 namespace commitform {
 
 // Where the questions are asked: answers come from `in`, menu and prompts go
 // to `out`.
 struct Console {
-  InputReader& in;
+  LineSource& in;
   Output& out;
 };
 
-// Standard input and standard output.
+// Standard input and standard output. When both are a terminal (and TERM is
+// not "dumb") answers are read through the line editor, made on first use;
+// otherwise line by line as they come.
 Console StandardConsole();
 
 // The six questions, asked one after the other. Each writes its prompt, reads

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,12 +14,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/output.h"
 #include "base/scoped_fd.h"
 #include "questionnaire/commit_types.h"
 #include "questionnaire/input_reader.h"
+#include "questionnaire/terminal_editor.h"
 #include "support/fd_test_util.h"
 
 namespace commitform {
@@ -383,6 +386,81 @@ TEST_F(QuestionsTest, EndOfInputAtATerminalLeavesAnOptionalAnswerAbsent) {
   EXPECT_EQ(InputCloses(*console), "#7");
   EXPECT_EQ(out_.text(), std::string(kBodyPrompt) + "\n" +
                              std::string(kClosesPrompt) + "\n");
+}
+
+// Types `keys` at `terminal` as soon as the line editor has taken it (line
+// mode off), on a thread of its own while the question waits: keys typed
+// while the terminal still collects lines would be edited by the terminal.
+// A question that never takes the terminal fails the test; the terminal is
+// then hung up, so that nothing waits for ever.
+std::thread TypeWhenEditing(Terminal& terminal, std::string keys) {
+  return std::thread([&terminal, keys = std::move(keys)] {
+    for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+      termios now;
+      if (tcgetattr(terminal.slave_fd(), &now) != 0) break;
+      if ((now.c_lflag & ICANON) == 0) {
+        terminal.Type(keys);
+        return;
+      }
+      usleep(1000);
+    }
+    ADD_FAILURE() << "the editor did not take the terminal";
+    terminal.HangUp();
+  });
+}
+
+// The line editor at a pseudo-terminal: keys typed ahead, editing keys among
+// them, answer the questions in turn; CR LF is one line end, also when the
+// LF comes in a later read; and the terminal is as it was after each answer.
+TEST_F(QuestionsTest, EditorAtATerminalAnswersFromKeysTypedAhead) {
+  Terminal terminal;
+  if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+  termios found;
+  ASSERT_EQ(tcgetattr(terminal.slave_fd(), &found), 0);
+  TerminalEditor editor(terminal.slave_fd(), terminal.slave_fd());
+  Console console{editor, out_};
+  auto expect_settings_as_found = [&] {
+    termios now;
+    ASSERT_EQ(tcgetattr(terminal.slave_fd(), &now), 0);
+    EXPECT_EQ(now.c_lflag, found.c_lflag);
+    EXPECT_EQ(now.c_iflag, found.c_iflag);
+    EXPECT_EQ(0, std::memcmp(now.c_cc, found.c_cc, sizeof now.c_cc));
+  };
+
+  // Backspace, Left, End and a key that edits nothing (F5) among the keys.
+  std::thread typing =
+      TypeWhenEditing(terminal, "1\rcrx\x7f\x1b[Do\x1b[Fe\x1b[15~\r\ntypo\r");
+  EXPECT_EQ(InputType(console), &CommitTypes[0]);
+  typing.join();
+  expect_settings_as_found();
+  EXPECT_EQ(InputScope(console), "core");
+  EXPECT_EQ(InputSubject(console), "typo");
+  expect_settings_as_found();
+
+  // The LF of the last line end comes in a read of its own: no empty answer.
+  typing = TypeWhenEditing(terminal, "\n\x04");
+  EXPECT_EQ(InputBody(console), std::nullopt);
+  typing.join();
+  typing = TypeWhenEditing(terminal, "#12\n");
+  EXPECT_EQ(InputCloses(console), "#12");
+  typing.join();
+  expect_settings_as_found();
+  EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
+                             std::string(kSubjectPrompt) + "\n" +
+                             std::string(kBodyPrompt) + "\n" +
+                             std::string(kClosesPrompt) + "\n");
+}
+
+// A terminal that hangs up ends the run instead of asking for ever.
+TEST_F(QuestionsTest, EditorAtATerminalThatHangsUpGivesUp) {
+  Terminal terminal;
+  if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+  TerminalEditor editor(terminal.slave_fd(), terminal.slave_fd());
+  Console console{editor, out_};
+  terminal.Type("co");
+  out_.OnExtraPiece(0, [&] { terminal.HangUp(); });
+  EXPECT_EQ(InputScope(console), std::nullopt);
+  EXPECT_EQ(out_.text(), std::string(kScopePrompt) + "\n");
 }
 
 }  // namespace

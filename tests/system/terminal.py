@@ -1,48 +1,95 @@
 """commitform at a real terminal: a tmux pane of a tmux server of its own.
 
 The pane runs a small wrapper script that starts the program with the
-sandbox's PATH and TMPDIR, records its exit status in a file and then keeps
-the pane open, so that the final screen can still be read. Nothing else is
-shown in the pane: the screen holds only what the program and the terminal's
-echo put there.
+sandbox's PATH and TMPDIR, records the terminal's settings (`stty -g`) before
+and after it and its exit status in files, and then keeps the pane open, so
+that the final screen can still be read. The program runs as a job of its
+own in the terminal's foreground, as a shell runs it; the wrapper outlives it
+however it ends and records 128 plus the signal's number when a signal ended
+it.
+Nothing else is shown in the pane: the screen holds only what the program and
+the terminal's echo put there.
 """
 
 import os
 import platform
 import shlex
 import subprocess
+import sys
 
 import support
 
 WIDTH, HEIGHT = 200, 50
 
-# The number of the read system call, as /proc/<pid>/syscall shows it.
+# The numbers of the system calls in which the program waits for a key, as
+# /proc/<pid>/syscall shows them: read(0, ...) where the terminal collects
+# lines, poll or ppoll on one descriptor without a time limit where the
+# program edits the line itself.
 _READ_SYSCALL = {"x86_64": 0, "aarch64": 63, "riscv64": 63, "i686": 3, "armv7l": 3}
+_POLL_SYSCALL = {"x86_64": 7, "i686": 168, "armv7l": 168}
+_PPOLL_SYSCALL = {"x86_64": 271, "aarch64": 73, "riscv64": 73, "i686": 309, "armv7l": 336}
+
+
+# Runs in the pane: records its process id, becomes a process group of its
+# own in the foreground of the terminal, as a shell makes each job, and then
+# becomes the program. The group is thus not orphaned (its parent, the
+# wrapper, is in another group of the session), so Ctrl-Z can stop it.
+_LAUNCHER = """
+import os, signal, sys
+pid_file, program = sys.argv[1:]
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+os.setpgid(0, 0)
+os.tcsetpgrp(0, os.getpgrp())
+for s in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
+    signal.signal(s, signal.SIG_DFL)
+with open(pid_file + ".new", "w") as f:
+    f.write(str(os.getpid()))
+os.rename(pid_file + ".new", pid_file)
+os.execv(program, [program])
+"""
 
 
 class Terminal:
-    def __init__(self, sandbox: support.Sandbox):
+    def __init__(self, sandbox: support.Sandbox, width: int = WIDTH,
+                 height: int = HEIGHT, env: dict = None, setup: str = "",
+                 output_file: str = None):
+        """`env` overrides the sandbox's environment (None unsets a variable);
+        `setup` is shell code run in the pane before the settings are first
+        recorded (such as an stty command); `output_file` takes the program's
+        standard output instead of the terminal."""
         self._tmux = support.require_tmux()
         self._sandbox = sandbox
         self._socket = os.path.join(sandbox.root, "tmux.sock")
         self.status_file = os.path.join(sandbox.root, "status")
         self._pid_file = os.path.join(sandbox.root, "pid")
+        self._settings_file = os.path.join(sandbox.root, "settings")
         wrapper = os.path.join(sandbox.root, "run.sh")
-        exports = " ".join(f"{k}={shlex.quote(v)}" for k, v in sandbox.env().items())
+        variables = dict(sandbox.env(), **(env or {}))
+        exports = " ".join(
+            f"{k}={shlex.quote(v)}" for k, v in variables.items() if v is not None
+        )
+        unset = " ".join(k for k, v in variables.items() if v is None)
+        redirect = f" > {shlex.quote(output_file)}" if output_file else ""
+        settings = shlex.quote(self._settings_file)
         with open(wrapper, "w") as f:
-            # The inner shell records its process id and becomes the program.
             f.write(
                 "#!/bin/sh\n"
                 f"export {exports}\n"
-                f"status={shlex.quote(self.status_file)}\n"
-                """sh -c 'echo $$ > "$1.new" && mv "$1.new" "$1" && exec "$2"' sh """
-                f"{shlex.quote(self._pid_file)} {shlex.quote(support.binary())}\n"
-                'echo $? > "$status.new" && mv "$status.new" "$status"\n'
+                + (f"unset {unset}\n" if unset else "")
+                + (setup + "\n" if setup else "")
+                + f"status={shlex.quote(self.status_file)}\n"
+                f"stty -g > {settings}.before\n"
+                f"{shlex.quote(sys.executable)} -c {shlex.quote(_LAUNCHER)} "
+                f"{shlex.quote(self._pid_file)} {shlex.quote(support.binary())}"
+                f"{redirect}\n"
+                'code=$?\n'
+                f"stty -g > {settings}.after\n"
+                'echo $code > "$status.new" && mv "$status.new" "$status"\n'
                 "exec sleep 100000\n"
             )
         os.chmod(wrapper, 0o755)
         self._started = False
-        self._run("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), wrapper)
+        self._run("new-session", "-d", "-x", str(width), "-y", str(height), wrapper)
         self._started = True
         self._program_pid = None
 
@@ -129,7 +176,9 @@ class Terminal:
         return self._program_pid
 
     def reading_terminal(self) -> bool:
-        """Whether the program is blocked reading its standard input."""
+        """Whether the program is blocked waiting for a key on its standard
+        input: in a read of it, or in a poll of one descriptor without a
+        time limit (as before a read, or in its own line editor)."""
         pid = self.program_pid()
         try:
             with open(f"/proc/{pid}/stat") as f:
@@ -138,19 +187,61 @@ class Terminal:
             raise AssertionError("the program ended while it should wait for input")
         if state != "S":
             return False
-        number = _READ_SYSCALL.get(platform.machine())
-        if number is None:
+        machine = platform.machine()
+        if machine not in _READ_SYSCALL:
             return True  # sleeping is all we can tell here
         try:
             with open(f"/proc/{pid}/syscall") as f:
                 fields = f.read().split()
         except PermissionError:
             return True
-        # "<number> <first argument> ...": read(0, ...).
-        return len(fields) > 1 and fields[0] == str(number) and int(fields[1], 16) == 0
+        if len(fields) < 4:
+            return False
+        number, args = fields[0], [int(a, 16) for a in fields[1:4]]
+        if number == str(_READ_SYSCALL[machine]):
+            return args[0] == 0
+        if number == str(_POLL_SYSCALL.get(machine)):
+            # poll(fds, 1, -1); the time limit is an int.
+            return args[1] == 1 and args[2] & 0xFFFFFFFF == 0xFFFFFFFF
+        if number == str(_PPOLL_SYSCALL.get(machine)):
+            return args[1] == 1 and args[2] == 0  # no time limit
+        return False
 
     def wait_until_reading(self):
         support.wait_until(self.reading_terminal, "the program to wait for input")
+
+    def state(self) -> str:
+        """The program's process state letter (S sleeping, T stopped, ...)."""
+        with open(f"/proc/{self.program_pid()}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    def signal_program(self, signal_number: int):
+        os.kill(self.program_pid(), signal_number)
+
+    def settings(self, when: str) -> str:
+        """The terminal's settings (`stty -g`) recorded "before" or "after"
+        the program ran."""
+        with open(f"{self._settings_file}.{when}") as f:
+            return f.read().strip()
+
+    def current_settings(self) -> str:
+        """The pane terminal's settings now (`stty -g`), read from outside
+        the pane."""
+        return self._stty("-g")
+
+    def in_line_mode(self) -> bool:
+        """Whether the terminal collects lines itself now (icanon is on)."""
+        return "-icanon" not in self._stty("-a").split()
+
+    def _stty(self, option: str) -> str:
+        tty = self._run("display", "-p", "#{pane_tty}").strip()
+        with open(tty) as t:
+            done = subprocess.run(
+                ["stty", option], stdin=t, capture_output=True, timeout=30
+            )
+        if done.returncode != 0:
+            raise AssertionError(f"stty {option} failed: {done.stderr.decode()}")
+        return done.stdout.decode().strip()
 
     def exit_status(self) -> int:
         def status():
@@ -167,6 +258,22 @@ class Terminal:
                 "the program did not end; the screen is:\n" + "\n".join(self.screen())
             ) from None
 
+    def cursor(self) -> tuple:
+        """The cursor's column and row, both from 0."""
+        x, y = self._run("display", "-p", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def resize(self, width: int, height: int):
+        """Resizes the window and waits until the terminal reports the new
+        size to programs: tmux re-wraps the screen at once but may tell the
+        terminal up to a quarter of a second later, a gap no real terminal
+        has, in which a redraw would still use the old width."""
+        self._run("resize-window", "-x", str(width), "-y", str(height))
+        support.wait_until(
+            lambda: self._stty("size").split() == [str(height), str(width)],
+            f"the terminal to report {width} columns",
+        )
+
     # Keys.
 
     def type(self, text: str):
@@ -175,14 +282,31 @@ class Terminal:
             self._run("send-keys", "-l", text)
         self._run("send-keys", "Enter")
 
+    def text(self, text: str):
+        """Types `text` literally, without Enter."""
+        self._run("send-keys", "-l", text)
+
     def key(self, name: str):
         """Presses a key given by its tmux name, such as C-d."""
         self._run("send-keys", name)
 
-    def paste(self, text: str):
-        """Pastes `text` into the pane in one go, as a terminal paste does."""
+    def keys(self, *names: str):
+        """Presses keys given by their tmux names (Left, BSpace, C-w, M-b,
+        F5, ...), one tmux command each."""
+        for name in names:
+            self.key(name)
+
+    def send_bytes(self, data: bytes):
+        """Sends `data` to the program as the terminal would send key bytes:
+        an escape sequence written out, say."""
+        self._run("send-keys", "-H", *(f"{b:02x}" for b in data))
+
+    def paste(self, text: str, raw: bool = False):
+        """Pastes `text` into the pane in one go, as a terminal paste does.
+        tmux turns each line feed into a carriage return, as a terminal
+        sends Enter; with `raw` the bytes go as they are."""
         buffer_file = os.path.join(self._sandbox.root, "paste")
-        with open(buffer_file, "w") as f:
+        with open(buffer_file, "w", newline="") as f:
             f.write(text)
         self._run("load-buffer", "-b", "paste", buffer_file)
-        self._run("paste-buffer", "-d", "-b", "paste")
+        self._run("paste-buffer", "-d", *(["-r"] if raw else []), "-b", "paste")

@@ -1,5 +1,6 @@
-"""commitform at a real terminal (tmux): what the screen shows, when the
-program waits, the end-of-input key and pasted lines.
+"""commitform at a real terminal (tmux), where answers are read through the
+line editor: what the screen shows, when the program waits, the end-of-input
+key and pasted lines.
 
 The fake git copies the message file it is given into the log and prints a
 two-line report, as a real git does after a commit.
@@ -51,8 +52,9 @@ class TerminalTest(unittest.TestCase):
             self.term.type(answer)
         self.assert_committed(support.PLAIN_MESSAGE)
 
-        # Each answered prompt is followed by an empty line: the terminal echoes
-        # the typed line feed and the program writes one of its own.
+        # Each answered prompt is followed by an empty line: Enter moves to the
+        # next row (the line editor draws it as the terminal's echo did) and
+        # the program writes a line feed of its own.
         expected = MENU_SCREEN + [
             P_TYPE + "1", "",
             P_SCOPE + "core", "",

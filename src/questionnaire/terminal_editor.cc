@@ -1,0 +1,312 @@
+#include "questionnaire/terminal_editor.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+
+#include "questionnaire/key_decoder.h"
+#include "questionnaire/line_editor.h"
+#include "questionnaire/line_renderer.h"
+
+namespace commitform {
+namespace {
+
+// How long the rest of a key (an escape sequence, a UTF-8 character) may take
+// to arrive before what came is taken as a key of its own. Terminals send a
+// key in one piece; only a lone Esc or a slow link waits this long.
+constexpr int kRestOfKeyMs = 50;
+
+constexpr int kDefaultColumns = 80;
+
+// Shared with the signal handlers, which may read them only while `holding`.
+int held_fd = -1;
+termios found_settings;  // the terminal as found when the answer began
+termios edit_settings;   // the same with line mode and echo off
+volatile sig_atomic_t holding = 0;
+volatile sig_atomic_t resumed = 0;  // continued after a stop: draw anew
+volatile sig_atomic_t resized = 0;
+
+void GiveBackInHandler() {
+  if (holding) tcsetattr(held_fd, TCSANOW, &found_settings);
+}
+
+// Ends or stops the process by `signal_number` at its default action, as if
+// no handler had been there. Only async-signal-safe calls.
+void RaiseWithDefaultAction(int signal_number) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);  // pending: the handler blocks it
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+void OnEndingSignal(int signal_number) {
+  GiveBackInHandler();
+  RaiseWithDefaultAction(signal_number);
+}
+
+void OnResize(int) { resized = 1; }
+
+void OnStop(int signal_number);
+
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;  // no SA_RESTART: a waiting poll returns
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void OnStop(int signal_number) {
+  int saved_errno = errno;
+  bool held = holding;
+  GiveBackInHandler();
+  RaiseWithDefaultAction(signal_number);
+  // Continued: the shell has used the terminal meanwhile.
+  Handle(signal_number, OnStop);
+  if (held) {
+    tcsetattr(held_fd, TCSANOW, &edit_settings);
+    resumed = 1;
+  }
+  errno = saved_errno;
+}
+
+struct HandledSignal {
+  int number;
+  void (*handler)(int);
+  struct sigaction previous;
+  bool installed;
+};
+
+HandledSignal handled_signals[] = {
+    {SIGINT, OnEndingSignal, {}, false},  {SIGQUIT, OnEndingSignal, {}, false},
+    {SIGTERM, OnEndingSignal, {}, false}, {SIGHUP, OnEndingSignal, {}, false},
+    {SIGTSTP, OnStop, {}, false},         {SIGWINCH, OnResize, {}, false},
+};
+
+// A signal inherited as ignored (under nohup, say) stays ignored, and one
+// that somebody else handles stays theirs.
+void InstallHandlers() {
+  for (HandledSignal& s : handled_signals) {
+    struct sigaction previous;
+    if (sigaction(s.number, nullptr, &previous) != 0) continue;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 ||
+        previous.sa_handler != SIG_DFL) {
+      continue;
+    }
+    s.previous = previous;
+    Handle(s.number, s.handler);
+    s.installed = true;
+  }
+}
+
+void RemoveHandlers() {
+  for (HandledSignal& s : handled_signals) {
+    if (!s.installed) continue;
+    sigaction(s.number, &s.previous, nullptr);
+    s.installed = false;
+  }
+}
+
+int SetSettings(int fd, const termios& settings) {
+  // TCSANOW: keys typed ahead must survive, which a flush would drop.
+  while (tcsetattr(fd, TCSANOW, &settings) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Holds the terminal in edit settings for the life of one answer: handlers
+// first, so that a signal at any moment after finds the settings to give
+// back; on the way out, however it goes, the settings and then the handlers.
+class TerminalHold {
+ public:
+  explicit TerminalHold(int fd) {
+    InstallHandlers();
+    if (tcgetattr(fd, &found_settings) != 0) {
+      error_ = errno;
+      return;
+    }
+    edit_settings = found_settings;
+    // Keys arrive one by one and unechoed. ISIG stays: the terminal itself
+    // still turns Ctrl-C, Ctrl-\ and Ctrl-Z into signals.
+    edit_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    edit_settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    edit_settings.c_cc[VMIN] = 1;
+    edit_settings.c_cc[VTIME] = 0;
+    held_fd = fd;
+    resumed = 0;
+    resized = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    holding = 1;
+    error_ = SetSettings(fd, edit_settings);
+  }
+  TerminalHold(const TerminalHold&) = delete;
+  TerminalHold& operator=(const TerminalHold&) = delete;
+  ~TerminalHold() {
+    // A stop in between would take the terminal again on resume, after it
+    // was given back; signals that come meanwhile act once the handlers are
+    // gone, at their default action.
+    sigset_t handled, previous;
+    sigemptyset(&handled);
+    for (const HandledSignal& s : handled_signals) {
+      sigaddset(&handled, s.number);
+    }
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    if (holding) {
+      SetSettings(held_fd, found_settings);
+      holding = 0;
+    }
+    RemoveHandlers();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+
+  int error() const { return error_; }
+
+ private:
+  int error_ = 0;
+};
+
+}  // namespace
+
+TerminalEditor::TerminalEditor(int in_fd, int out_fd)
+    : in_fd_(in_fd), out_fd_(out_fd), out_(out_fd) {}
+
+LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
+  Line line;
+  TerminalHold hold(in_fd_);
+  if (hold.error() != 0) {
+    line.end = End::kError;
+    line.error = hold.error();
+    return line;
+  }
+  LineRenderer renderer(prompt);
+  LineEditor editor(&history_);
+  bool stale = false;       // the screen does not show the editor's state
+  bool waited_out = false;  // the rest of a key did not come in time
+  for (;;) {
+    size_t used = 0;
+    while (used < pending_.size()) {
+      std::string_view rest = std::string_view(pending_).substr(used);
+      std::optional<DecodedKey> key = DecodeKey(rest, !waited_out);
+      if (!key) break;
+      waited_out = false;
+      bool lone_cr =
+          key->key == EditKey::kEnter && rest[0] == '\r' && key->length == 1;
+      used += key->length;
+      switch (editor.Apply(*key)) {
+        case LineEditor::Outcome::kNone:
+          break;
+        case LineEditor::Outcome::kRedraw:
+          stale = true;
+          break;
+        case LineEditor::Outcome::kClearScreen:
+          out_.Write(
+              renderer.ClearScreen(editor.text(), editor.cursor(), Columns()));
+          stale = false;
+          break;
+        case LineEditor::Outcome::kAccept:
+          out_.Write(renderer.Finish(editor.text(), Columns()));
+          drop_line_feed_ = lone_cr && used == pending_.size();
+          pending_.erase(0, used);
+          TakeWhatIsReady();
+          if (!editor.text().empty() &&
+              (history_.empty() || history_.back() != editor.text())) {
+            history_.push_back(editor.text());
+          }
+          line.text = editor.text() + "\n";
+          return line;
+        case LineEditor::Outcome::kEndOfInput:
+          if (stale) {
+            out_.Write(
+                renderer.Update(editor.text(), editor.cursor(), Columns()));
+          }
+          pending_.erase(0, used);
+          TakeWhatIsReady();
+          line.end = End::kEndOfInput;
+          return line;
+      }
+    }
+    pending_.erase(0, used);
+
+    // Input that is there already (the rest of a paste) is applied before
+    // drawing: a large paste costs a few redraws, not one per character.
+    Fill fill = FillPending(0);
+    if (fill == Fill::kBytes) continue;
+    if (fill != Fill::kFailed) {
+      if (resumed) {
+        resumed = 0;
+        out_.Write(
+            renderer.DrawAnew(editor.text(), editor.cursor(), Columns()));
+        stale = false;
+      }
+      if (resized) {
+        resized = 0;
+        stale = true;
+      }
+      if (stale) {
+        out_.Write(renderer.Update(editor.text(), editor.cursor(), Columns()));
+        stale = false;
+      }
+      fill = FillPending(pending_.empty() ? -1 : kRestOfKeyMs);
+      waited_out = fill == Fill::kTimeout;
+    }
+    if (fill == Fill::kFailed) {
+      // A terminal that hung up or failed gives nothing more: the run ends
+      // instead of asking for ever.
+      line.error = errno;
+      line.end = End::kError;
+      line.text = editor.text();
+      return line;
+    }
+  }
+}
+
+TerminalEditor::Fill TerminalEditor::FillPending(int timeout_ms) {
+  pollfd ready = {in_fd_, POLLIN, 0};
+  int n = poll(&ready, 1, timeout_ms);
+  if (n == 0) return Fill::kTimeout;
+  if (n < 0) return errno == EINTR ? Fill::kNothing : Fill::kFailed;
+  char buffer[4096];
+  ssize_t got = read(in_fd_, buffer, sizeof buffer);
+  if (got > 0) {
+    std::string_view bytes(buffer, static_cast<size_t>(got));
+    if (drop_line_feed_ && bytes.front() == '\n') bytes.remove_prefix(1);
+    drop_line_feed_ = false;
+    pending_.append(bytes);
+    return Fill::kBytes;
+  }
+  if (got == 0) {
+    errno = EIO;  // hung up
+    return Fill::kFailed;
+  }
+  // EAGAIN: the descriptor is non-blocking and another reader was first.
+  if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+    return Fill::kNothing;
+  }
+  return Fill::kFailed;
+}
+
+void TerminalEditor::TakeWhatIsReady() {
+  while (FillPending(0) == Fill::kBytes) {
+  }
+}
+
+int TerminalEditor::Columns() const {
+  winsize size;
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return kDefaultColumns;
+  }
+  return size.ws_col;
+}
+
+}  // namespace commitform
