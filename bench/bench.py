@@ -136,9 +136,9 @@ class Bench:
                 pooled[i] += results[slot]["times"]
         return [statistics.median(t) for t in pooled]
 
-    def commitform(self, *flags, stdin=None, env=None, cwd=None):
+    def commitform(self, *flags, stdin=None, env=None, cwd=None, program=None):
         return {
-            "argv": [self.args.commitform, *flags],
+            "argv": [program or self.args.commitform, *flags],
             "stdin": stdin,
             "env": env or self.fake_env,
             "cwd": cwd,
@@ -223,10 +223,12 @@ def main():
     p.add_argument("--fake-git-dir", required=True)
     p.add_argument("--runs", type=int, default=100)
     p.add_argument("--hyperfine")
+    p.add_argument("--static-commitform")
     args = p.parse_args()
     # commitform refuses a git found through a relative PATH entry.
-    for name in ("commitform", "measure", "fake_git_dir"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    for name in ("commitform", "measure", "fake_git_dir", "static_commitform"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
 
     work = tempfile.mkdtemp(prefix="commitform-bench-")
     try:
@@ -247,11 +249,15 @@ def run(b, args):
     progress("1. own overhead")
     env_path = shutil.which("env") or "/usr/bin/env"
     fake_argv = [fake_git, "commit", "-F", b.message]
-    full, bare, via_env = b.interleaved([
+    static = args.static_commitform
+    cmds = [
         b.commitform(stdin=b.answers),
         {"argv": fake_argv, "env": b.fake_env},
         {"argv": [env_path] + fake_argv, "env": b.fake_env},
-    ], b.runs)
+    ]
+    if static:
+        cmds.append(b.commitform(stdin=b.answers, program=static))
+    full, bare, via_env, *full_static = b.interleaved(cmds, b.runs)
     overhead = full.wall - bare.wall
     rows.append(("1", "own overhead: full run (piped answers, fake git that "
                  "exits at once) minus the fake git alone, medians",
@@ -262,6 +268,14 @@ def run(b, args):
     rows.append(("1", "for scale: `env` running the fake git, minus the fake "
                  "git alone (one more process start)",
                  fmt_ms(via_env.wall - bare.wall), "(reported)", "-"))
+    if static:
+        rows.append(("1", "static build (`COMMITFORM_STATIC=ON`): full run / "
+                     "`env` running the fake git, medians; the regular "
+                     "build's ratio for comparison",
+                     "%.2f (%s vs %s); regular build %.2f"
+                     % (full_static[0].wall / via_env.wall,
+                        fmt_ms(full_static[0].wall), fmt_ms(via_env.wall),
+                        full.wall / via_env.wall), "(reported)", "-"))
 
     # 2. End to end with the real git: both amend the last commit of a
     #    throw-away repository with the same message; env again for scale.
@@ -299,13 +313,23 @@ def run(b, args):
     progress("3. start-up")
     author_cmd = b.commitform("-author")
     true_cmd = {"argv": ["/bin/true"], "env": b.fake_env}
-    author_t, true_t = b.startup_times([author_cmd, true_cmd])
+    startup = [author_cmd, true_cmd]
+    if static:
+        startup.append(b.commitform("-author", program=static))
+    author_t, true_t, *static_t = b.startup_times(startup)
     author, true, typical = b.interleaved(
         [author_cmd, true_cmd, b.commitform(stdin=b.answers)], b.scale_runs)
     rows.append(("3", "start-up: `commitform -author` vs `/bin/true`, "
                  "median wall time",
                  "%s vs %s" % (fmt_ms(author_t), fmt_ms(true_t)),
                  "(reported)", "-"))
+    if static:
+        rows.append(("3", "static build: start-up, `commitform -author` / "
+                     "`/bin/true`, median wall time; the regular build's "
+                     "ratio for comparison",
+                     "%.2f (%s); regular build %.2f"
+                     % (static_t[0] / true_t, fmt_ms(static_t[0]),
+                        author_t / true_t), "(reported)", "-"))
     rows.append(("3", "start-up: `commitform -author` vs `/bin/true`, peak RSS",
                  "%s vs %s" % (fmt_mib(author.rss), fmt_mib(true.rss)),
                  "(reported)", "-"))

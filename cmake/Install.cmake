@@ -5,12 +5,16 @@
 #   share/man/man1/commitform.1.gz, git-commitform.1.gz
 #   share/bash-completion/completions/commitform, git-commitform
 #   share/zsh/vendor-completions/_commitform, _git-commitform
+#   share/doc/commitform/LICENSE, AUTHORS, README.md (component doc)
+# The Debian package leaves out the doc component and ships its own copyright
+# and changelog.gz there instead (cmake/Package.cmake).
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 
 option(COMMITFORM_COMPRESS_MANPAGES
        "Install the manual pages compressed with gzip -9n" ON)
+find_program(COMMITFORM_GZIP gzip)
 if(COMMITFORM_COMPRESS_MANPAGES)
-  find_program(COMMITFORM_GZIP gzip)
   if(NOT COMMITFORM_GZIP)
     message(FATAL_ERROR "gzip not found; install it or set "
                         "COMMITFORM_COMPRESS_MANPAGES=OFF")
@@ -37,6 +41,37 @@ add_custom_command(
 add_custom_target(commitform_git_link ALL DEPENDS "${_commitform_git_link}")
 add_dependencies(commitform_git_link commitform)
 install(FILES "${_commitform_git_link}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# Where the manual page sends bug reports; a packager points it at the
+# distribution's tracker.
+set(COMMITFORM_BUG_ADDRESS "https://commitform.example.org/issues"
+    CACHE STRING "Where bug reports go (web address or e-mail address)")
+
+# The page's date is that of the release: the latest entry of doc/changelog
+# (" -- Name <address>  Tue, 15 Dec 2026 12:00:00 +0000"), as YYYY-MM-DD.
+file(READ "${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog" _commitform_changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog")
+if(NOT _commitform_changelog MATCHES
+   "\n -- [^\n]*>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+  message(FATAL_ERROR "doc/changelog: no date in its first entry")
+endif()
+set(_day "${CMAKE_MATCH_1}")
+set(_year "${CMAKE_MATCH_3}")
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _months "${CMAKE_MATCH_2}" _month)
+math(EXPR _month "${_month} + 1")
+if(_month LESS 10)
+  set(_month "0${_month}")
+endif()
+if(_day LESS 10)
+  set(_day "0${_day}")
+endif()
+set(COMMITFORM_RELEASE_DATE "${_year}-${_month}-${_day}")
+if(NOT _commitform_changelog MATCHES "^commitform \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "doc/changelog: the first entry is not version "
+                      "${PROJECT_VERSION}")
+endif()
 
 # One manual page source, written out as commitform(1) and git-commitform(1):
 # `git commitform --help` makes git open the latter.
@@ -72,3 +107,5 @@ install(FILES completion/commitform completion/git-commitform
         DESTINATION "${COMMITFORM_BASH_COMPLETION_DIR}")
 install(FILES completion/_commitform completion/_git-commitform
         DESTINATION "${COMMITFORM_ZSH_COMPLETION_DIR}")
+install(FILES LICENSE AUTHORS README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+        COMPONENT doc)
