@@ -297,7 +297,10 @@ TerminalEditor::Fill TerminalEditor::FillPending(int timeout_ms) {
 }
 
 void TerminalEditor::TakeWhatIsReady() {
-  while (FillPending(0) == Fill::kBytes) {
+  // When more than the answer came (a paste, keys typed ahead), the rest of
+  // it may still be on its way through the terminal: wait for a short quiet
+  // gap then. A single Enter does not wait.
+  while (FillPending(pending_.empty() ? 0 : kRestOfKeyMs) == Fill::kBytes) {
   }
 }
 

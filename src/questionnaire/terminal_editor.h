@@ -38,7 +38,8 @@ class TerminalEditor : public LineSource {
   Fill FillPending(int timeout_ms);
 
   // Reads what has come already, before the terminal is given back: what
-  // comes while it collects lines again is edited and echoed by it.
+  // comes while it collects lines again is edited and echoed by it. After
+  // keys typed ahead, also what follows them closely.
   void TakeWhatIsReady();
 
   int Columns() const;
