@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "support/hex.h"
+
 namespace commitform {
 namespace {
-
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  for (unsigned char c : bytes) {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, "%02x ", c);
-    hex += byte;
-  }
-  return hex;
-}
 
 TEST(CharWidthTest, FollowsTheUnicodeTables) {
   struct Case {

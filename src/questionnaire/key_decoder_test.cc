@@ -2,25 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/hex.h"
+
 namespace commitform {
 namespace {
-
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  for (unsigned char c : bytes) {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, "%02x ", c);
-    hex += byte;
-  }
-  return hex;
-}
 
 struct Case {
   std::string_view input;
