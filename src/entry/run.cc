@@ -37,8 +37,9 @@ std::optional<Commit> AskQuestions(Console console) {
   return commit;
 }
 
-// Run without the guard against running out of memory.
-int RunUnguarded(int argc, char** argv) {
+// Run without the guard against running out of memory. `asking` is true
+// while the questions are asked, when a prompt may wait for its answer.
+int RunUnguarded(int argc, char** argv, bool* asking) {
   BoolFlag flags[] = {
       {"amend", "覆盖上次提交信息"},
       {"S", "对commit进行签名"},
@@ -76,7 +77,9 @@ int RunUnguarded(int argc, char** argv) {
   std::string message;
   {
     // The answers are dropped once laid out, so large ones are held only once.
+    *asking = true;
     std::optional<Commit> commit = AskQuestions(StandardConsole());
+    *asking = false;
     if (!commit) {
       out.WriteParts({kInputEndedText, "\n"});
       return kExitOwnFailure;
@@ -92,13 +95,16 @@ int RunUnguarded(int argc, char** argv) {
 }  // namespace
 
 int Run(int argc, char** argv) {
+  bool asking = false;
   try {
-    return RunUnguarded(argc, argv);
+    return RunUnguarded(argc, argv, &asking);
   } catch (const std::bad_alloc&) {
     // GitCommit returns its own as failures, so git has not run: memory ran
     // out reading the options or an answer, or laying out the message. What
-    // was allocated is freed by now, enough for this one line.
-    StandardOutput().WriteParts({OutOfMemory().text(), "\n"});
+    // was allocated is freed by now, enough for this one line, which gets a
+    // line of its own after a prompt, as when the input ends.
+    StandardOutput().WriteParts(
+        {asking ? "\n" : "", OutOfMemory().text(), "\n"});
     return kExitOwnFailure;
   }
 }

@@ -557,9 +557,10 @@ class OutOfMemoryTest(FaultTest):
             env=self.sandbox.env(), cwd=self.sandbox.root,
             preexec_fn=child_setup(address_space(self.LIMIT)), timeout=RUN_TIMEOUT,
         )
-        # The line follows the prompt of the answer that could not be held.
+        # The line gets a line of its own after the prompt of the answer that
+        # could not be held, as when the input ends there.
         asked = "".join(line + "\n" for line in support.MENU_LINES) + "".join(
-            (support.P_TYPE + "\n", support.P_SCOPE + "\n", support.P_SUBJECT)
+            (support.P_TYPE + "\n", support.P_SCOPE + "\n", support.P_SUBJECT + "\n")
         )
         self.assertEqual(
             (done.stdout, done.stderr, done.returncode),
