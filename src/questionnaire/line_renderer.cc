@@ -122,6 +122,25 @@ std::string LineRenderer::Finish(std::string_view text, int columns) {
   return out;
 }
 
+std::string LineRenderer::ToEnd(int columns) const {
+  std::string out;
+  if (prompt_only_) return out;
+  std::string_view text = shown_text_;
+  Layout layout(columns);
+  layout.Write(prompt_);
+  layout.Write(text.substr(0, shown_cursor_));
+  const Place from = layout.Before(text.substr(shown_cursor_));
+  layout.Write(text.substr(shown_cursor_));
+  // After the drawing the cursor never stays at a pending wrap (see Draw).
+  Place to = layout.place();
+  if (layout.AtRowEnd()) to = {to.row + 1, 0};
+  if (to.row == from.row && to.column == from.column) return out;
+  AppendMove(out, 'B', to.row - from.row);
+  out.push_back('\r');
+  AppendMove(out, 'C', to.column);
+  return out;
+}
+
 void LineRenderer::Draw(std::string& out, std::string_view text, size_t cursor,
                         int columns) {
   out.append(prompt_).append(text);

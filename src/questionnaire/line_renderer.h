@@ -36,6 +36,12 @@ class LineRenderer {
   // the next row, as the terminal's echo of a line feed does.
   std::string Finish(std::string_view text, int columns);
 
+  // Moves the cursor from where it was last drawn to after the end of the
+  // text, drawing nothing: where the run is cut short (an interrupt, a
+  // stop), what the shell prints then follows the answer rather than
+  // overwriting it.
+  std::string ToEnd(int columns) const;
+
  private:
   // Appends prompt and text, a line feed if they end at a row's end, and the
   // move to the cursor's place; remembers what was drawn.

@@ -213,6 +213,11 @@ class VirtualTerminal {
       case 'A':
         row_ = std::max(row_ - std::max(n, 1), 0);
         break;
+      case 'B':
+        // Down, never past the last row there is.
+        row_ =
+            std::min(row_ + std::max(n, 1), static_cast<int>(rows_.size()) - 1);
+        break;
       case 'C':
         column_ = std::min(column_ + std::max(n, 1), columns_ - 1);
         break;
@@ -456,6 +461,38 @@ TEST(LineRendererTest, RedrawsRightAfterAResizeFromAFullRow) {
         session.Press(text, columns);
         session.terminal.Resize(resized);
         session.Press("?\x1b[D", resized);
+      }
+    }
+  }
+}
+
+// Cut short with the cursor anywhere in a wrapped answer, the cursor goes to
+// where writing the prompt and the answer would leave it, and the screen
+// stays as it was.
+TEST(LineRendererTest, MovesToTheEndWithoutDrawing) {
+  const std::string text = "修复登录模块在网络很慢时超时退出的问题并补充测试ab";
+  for (std::string_view prompt : {kSubjectPrompt, kBreakingPrompt}) {
+    for (int columns : {80, 40, 33, 9}) {
+      for (size_t cursor :
+           {size_t{0}, size_t{6}, text.size() - 1, text.size()}) {
+        SCOPED_TRACE(std::string(prompt) + " at " + std::to_string(columns) +
+                     ", cursor " + std::to_string(cursor));
+        VirtualTerminal terminal(columns);
+        terminal.Write(kEarlier);
+        terminal.Write(prompt);
+        LineRenderer renderer(prompt);
+        terminal.Write(renderer.Update(text, cursor, columns));
+        const std::vector<std::string> drawn = terminal.Screen();
+        VirtualTerminal want(columns);
+        want.Write(kEarlier);
+        want.Write(prompt);
+        want.Write(text);
+        Position end = want.cursor();
+        if (want.pending_wrap()) end = {end.row + 1, 0};
+
+        terminal.Write(renderer.ToEnd(columns));
+        EXPECT_EQ(terminal.Screen(), drawn);
+        EXPECT_EQ(terminal.cursor(), end);
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <optional>
 
@@ -24,16 +25,36 @@ constexpr int kRestOfKeyMs = 50;
 
 constexpr int kDefaultColumns = 80;
 
+// How soon the LF of a CR LF comes when the two were read apart.
+constexpr std::chrono::milliseconds kLineFeedAfterCr(1000);
+
 // Shared with the signal handlers, which may read them only while `holding`.
 int held_fd = -1;
+int shown_fd = -1;       // where the answer is drawn
 termios found_settings;  // the terminal as found when the answer began
 termios edit_settings;   // the same with line mode and echo off
 volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t resumed = 0;  // continued after a stop: draw anew
 volatile sig_atomic_t resized = 0;
+// The bytes that move the cursor to the end of the answer as drawn; the
+// length is 0 while they are being replaced.
+char to_end[64];
+volatile sig_atomic_t to_end_length = 0;
 
+// Whether this process may use the terminal: a job that was stopped and sent
+// on in the background would itself be stopped by changing its settings, and
+// could then not end.
+bool InForeground() { return tcgetpgrp(held_fd) == getpgrp(); }
+
+// Puts the cursor after the answer, so that what the shell prints next does
+// not cover it, and gives the settings back.
 void GiveBackInHandler() {
-  if (holding) tcsetattr(held_fd, TCSANOW, &found_settings);
+  if (!holding || !InForeground()) return;
+  if (to_end_length > 0) {
+    ssize_t ignored = write(shown_fd, to_end, to_end_length);
+    (void)ignored;
+  }
+  tcsetattr(held_fd, TCSANOW, &found_settings);
 }
 
 // Ends or stops the process by `signal_number` at its default action, as if
@@ -68,15 +89,16 @@ void Handle(int signal_number, void (*handler)(int)) {
 
 void OnStop(int signal_number) {
   int saved_errno = errno;
-  bool held = holding;
   GiveBackInHandler();
+  // Stopped, the terminal is not held: an ending signal that comes before the
+  // editor takes it again ends the process without touching it.
+  holding = 0;
   RaiseWithDefaultAction(signal_number);
-  // Continued: the shell has used the terminal meanwhile.
+  // Continued: the editor takes the terminal again (in the foreground; in
+  // the background that stops it until it is brought back) and draws anew,
+  // since the shell has used the terminal meanwhile.
   Handle(signal_number, OnStop);
-  if (held) {
-    tcsetattr(held_fd, TCSANOW, &edit_settings);
-    resumed = 1;
-  }
+  resumed = 1;
   errno = saved_errno;
 }
 
@@ -146,6 +168,7 @@ class TerminalHold {
     held_fd = fd;
     resumed = 0;
     resized = 0;
+    to_end_length = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     holding = 1;
     error_ = SetSettings(fd, edit_settings);
@@ -172,9 +195,34 @@ class TerminalHold {
 
   int error() const { return error_; }
 
+  // After a stop: takes the terminal again. Its signals wait meanwhile, so
+  // that a handler finds it held exactly when it is.
+  void Retake() {
+    sigset_t handled, previous;
+    sigemptyset(&handled);
+    for (const HandledSignal& s : handled_signals) {
+      sigaddset(&handled, s.number);
+    }
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    if (!holding && SetSettings(held_fd, edit_settings) == 0) holding = 1;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+
  private:
   int error_ = 0;
 };
+
+// Keeps the way to the end of the answer ready for the handlers.
+void NoteWayToEnd(const LineRenderer& renderer, int out_fd, int columns) {
+  to_end_length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::string bytes = renderer.ToEnd(columns);
+  if (bytes.size() > sizeof to_end) return;  // never: a few short moves
+  bytes.copy(to_end, bytes.size());
+  shown_fd = out_fd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  to_end_length = static_cast<sig_atomic_t>(bytes.size());
+}
 
 }  // namespace
 
@@ -193,6 +241,14 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
   LineEditor editor(&history_);
   bool stale = false;       // the screen does not show the editor's state
   bool waited_out = false;  // the rest of a key did not come in time
+  // Writes a drawing of the answer; the handlers learn the way to its end.
+  auto draw =
+      [&](std::string (LineRenderer::*how)(std::string_view, size_t, int)) {
+        const int columns = Columns();
+        out_.Write((renderer.*how)(editor.text(), editor.cursor(), columns));
+        NoteWayToEnd(renderer, out_fd_, columns);
+        stale = false;
+      };
   for (;;) {
     size_t used = 0;
     while (used < pending_.size()) {
@@ -210,13 +266,15 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
           stale = true;
           break;
         case LineEditor::Outcome::kClearScreen:
-          out_.Write(
-              renderer.ClearScreen(editor.text(), editor.cursor(), Columns()));
-          stale = false;
+          draw(&LineRenderer::ClearScreen);
           break;
         case LineEditor::Outcome::kAccept:
+          to_end_length = 0;  // the cursor leaves the answer now
           out_.Write(renderer.Finish(editor.text(), Columns()));
-          drop_line_feed_ = lone_cr && used == pending_.size();
+          if (lone_cr && used == pending_.size()) {
+            drop_line_feed_until_ =
+                std::chrono::steady_clock::now() + kLineFeedAfterCr;
+          }
           pending_.erase(0, used);
           TakeWhatIsReady();
           if (!editor.text().empty() &&
@@ -226,10 +284,7 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
           line.text = editor.text() + "\n";
           return line;
         case LineEditor::Outcome::kEndOfInput:
-          if (stale) {
-            out_.Write(
-                renderer.Update(editor.text(), editor.cursor(), Columns()));
-          }
+          if (stale) draw(&LineRenderer::Update);
           pending_.erase(0, used);
           TakeWhatIsReady();
           line.end = End::kEndOfInput;
@@ -245,18 +300,14 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
     if (fill != Fill::kFailed) {
       if (resumed) {
         resumed = 0;
-        out_.Write(
-            renderer.DrawAnew(editor.text(), editor.cursor(), Columns()));
-        stale = false;
+        hold.Retake();
+        draw(&LineRenderer::DrawAnew);
       }
       if (resized) {
         resized = 0;
         stale = true;
       }
-      if (stale) {
-        out_.Write(renderer.Update(editor.text(), editor.cursor(), Columns()));
-        stale = false;
-      }
+      if (stale) draw(&LineRenderer::Update);
       fill = FillPending(pending_.empty() ? -1 : kRestOfKeyMs);
       waited_out = fill == Fill::kTimeout;
     }
@@ -280,8 +331,13 @@ TerminalEditor::Fill TerminalEditor::FillPending(int timeout_ms) {
   ssize_t got = read(in_fd_, buffer, sizeof buffer);
   if (got > 0) {
     std::string_view bytes(buffer, static_cast<size_t>(got));
-    if (drop_line_feed_ && bytes.front() == '\n') bytes.remove_prefix(1);
-    drop_line_feed_ = false;
+    // The LF of a CR LF whose CR ended the last read comes at once; a LF
+    // typed later is an Enter of its own.
+    if (bytes.front() == '\n' &&
+        std::chrono::steady_clock::now() < drop_line_feed_until_) {
+      bytes.remove_prefix(1);
+    }
+    drop_line_feed_until_ = {};
     pending_.append(bytes);
     return Fill::kBytes;
   }

@@ -1,6 +1,7 @@
 #ifndef COMMITFORM_QUESTIONNAIRE_TERMINAL_EDITOR_H_
 #define COMMITFORM_QUESTIONNAIRE_TERMINAL_EDITOR_H_
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,8 @@ class TerminalEditor : public LineSource {
   FdOutput out_;
   std::string pending_;  // read but not used yet
   // The last answer ended with a CR that was the last byte read: a LF that
-  // comes first in the next read belongs to it.
-  bool drop_line_feed_ = false;
+  // comes first in the next read, before this time, belongs to it.
+  std::chrono::steady_clock::time_point drop_line_feed_until_;
   std::vector<std::string> history_;  // oldest first
 };
 

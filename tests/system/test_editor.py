@@ -7,7 +7,10 @@ and in the message that the fake git receives.
 """
 
 import os
+import shlex
 import signal
+import subprocess
+import time
 import unicodedata
 import unittest
 
@@ -310,7 +313,11 @@ class EditorTest(unittest.TestCase):
         )
         self.assertEqual(lines[-3:], [P_SCOPE + "ui", "", P_SUBJECT + "x"])
         self.term.key("Enter")
-        for prompt in (P_BODY, P_BREAKING, P_CLOSES):
+        # A LF typed well after the CR is an Enter of its own (Ctrl-J).
+        self.term.wait_for_prompt(P_BODY)
+        time.sleep(1.5)
+        self.term.send_bytes(b"\n")
+        for prompt in (P_BREAKING, P_CLOSES):
             self.term.wait_for_prompt(prompt)
             self.term.type("")
         self.assert_committed(b"feat(ui): x\n\n")
@@ -388,6 +395,66 @@ class EditorTest(unittest.TestCase):
         self.finish_after_scope()
         self.assert_committed("feat(登录模块): typo\n\n".encode())
         self.assertEqual(self.term.settings("after"), self.term.settings("before"))
+
+    def test_a_stopped_run_ends_by_a_termination_signal_from_the_shell(self):
+        # Under an interactive shell's job control: Ctrl-Z stops the run and
+        # the shell takes the terminal back; `kill %+` then sends the
+        # termination signal (and a continue). The run must end at once with
+        # the terminal as found, not stay stopped until brought back.
+        sandbox = support.Sandbox()
+        self.addCleanup(sandbox.close)
+        sandbox.write_git(FAKE_GIT)
+        socket = os.path.join(sandbox.root, "tmux.sock")
+        tmux = [support.require_tmux(), "-u", "-f", "/dev/null", "-S", socket]
+
+        def run(*args):
+            return subprocess.run(tmux + list(args), check=True, capture_output=True,
+                                  stdin=subprocess.DEVNULL, timeout=30).stdout.decode()
+
+        env = dict(sandbox.env(), HOME=sandbox.root, TERM="tmux-256color", PS1="$ ")
+        shell = "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
+        run("new-session", "-d", "-x", "80", "-y", "30",
+            shell + " bash --norc --noprofile -i")
+        self.addCleanup(subprocess.run, tmux + ["kill-server"], capture_output=True)
+        files = {name: os.path.join(sandbox.root, name)
+                 for name in ("before", "after", "pid")}
+
+        def screen_shows(text):
+            text = text.rstrip(" ")  # the screen keeps no trailing blanks
+            support.wait_until(lambda: text in run("capture-pane", "-p"),
+                               f"{text!r} on the screen")
+
+        run("send-keys", f"stty -g > {files['before']}; {support.binary()}", "Enter")
+        screen_shows(P_TYPE)
+        run("send-keys", "1", "Enter")
+        screen_shows(P_SCOPE)
+        run("send-keys", "-l", "登录")
+        run("send-keys", "Home", "C-z")
+        screen_shows("Stopped")
+        run("send-keys", f"jobs -p > {files['pid']}; kill %+", "Enter")
+        def job_pid():
+            try:
+                with open(files["pid"]) as f:
+                    return f.read().strip()
+            except FileNotFoundError:
+                return None
+
+        pid = int(support.wait_until(job_pid, "the job's process id"))
+        def ended():
+            # Gone, or a zombie that the shell reaps at its next prompt.
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            except FileNotFoundError:
+                return True
+
+        support.wait_until(ended, "the run to end")
+        after = files["after"]
+        run("send-keys", f"stty -g > {after}.new && mv {after}.new {after}", "Enter")
+        support.wait_until(lambda: os.path.exists(files["after"]), "the settings")
+        with open(files["before"]) as before, open(files["after"]) as after:
+            self.assertEqual(after.read(), before.read())
+        self.assertFalse(os.path.exists(sandbox.log_path("message")))
 
     # Where the editor is not used.
 
