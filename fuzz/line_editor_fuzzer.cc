@@ -10,7 +10,10 @@
 //    bytes given; the bytes are used up at the end;
 //  - an inserted key is one valid UTF-8 character, not a control;
 //  - the text is always valid UTF-8 without C0, DEL or C1 controls, and the
-//    cursor is inside it at a character boundary;
+//    cursor is inside it at a character boundary, a character being a code
+//    point with the zero-width code points after it;
+//  - Left, Right, Backspace and Delete step over or remove exactly one such
+//    character;
 //  - a key that changes nothing says so, and the end of input comes only on
 //    an empty answer;
 //  - the renderer, at widths 0, 1, 2 and 80, writes valid UTF-8 for every
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "questionnaire/char_width.h"
 #include "questionnaire/key_decoder.h"
 #include "questionnaire/line_editor.h"
 #include "questionnaire/line_renderer.h"
@@ -49,6 +53,27 @@ constexpr std::string_view kPrompt =
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+// Whether byte `at` of valid UTF-8 `text` begins a character: the ends, and
+// every code point that takes columns.
+bool IsBoundary(std::string_view text, size_t at) {
+  if (at == 0 || at == text.size()) return true;
+  if (at > text.size() ||
+      (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+    return false;  // past the end, or inside a code point
+  }
+  return commitform::CharWidth(DecodeUtf8(text.substr(at)).code_point) != 0;
+}
+
+// Whether bytes [from, to) of `text` are exactly one character.
+bool IsOneCharacter(std::string_view text, size_t from, size_t to) {
+  if (from >= to || to > text.size()) return false;
+  if (!IsBoundary(text, from) || !IsBoundary(text, to)) return false;
+  for (size_t at = from + 1; at < to; ++at) {
+    if (IsBoundary(text, at)) return false;
+  }
+  return true;
+}
+
 void CheckText(const LineEditor& editor) {
   const std::string& text = editor.text();
   FUZZ_CHECK(IsValidUtf8(text));
@@ -58,7 +83,39 @@ void CheckText(const LineEditor& editor) {
     rest.remove_prefix(c.width);
   }
   FUZZ_CHECK(editor.cursor() <= text.size());
-  FUZZ_CHECK(IsValidUtf8(std::string_view(text).substr(0, editor.cursor())));
+  FUZZ_CHECK(IsBoundary(text, editor.cursor()));
+}
+
+// The step a key that moves or deletes by one character took, when it
+// changed something.
+void CheckOneCharacter(EditKey key, const std::string& text_before,
+                       size_t cursor_before, const LineEditor& editor) {
+  const std::string& text = editor.text();
+  const size_t cursor = editor.cursor();
+  switch (key) {
+    case EditKey::kLeft:
+    case EditKey::kRight:
+      FUZZ_CHECK(text == text_before);
+      FUZZ_CHECK(key == EditKey::kLeft
+                     ? IsOneCharacter(text, cursor, cursor_before)
+                     : IsOneCharacter(text, cursor_before, cursor));
+      return;
+    case EditKey::kBackspace:
+    case EditKey::kDelete:
+    case EditKey::kEndOfInput: {
+      // What was removed lay just before the cursor, or under it.
+      FUZZ_CHECK(text.size() < text_before.size());
+      const size_t removed = text_before.size() - text.size();
+      const size_t from = key == EditKey::kBackspace ? cursor : cursor_before;
+      FUZZ_CHECK(cursor == (key == EditKey::kBackspace ? cursor_before - removed
+                                                       : cursor_before));
+      FUZZ_CHECK(IsOneCharacter(text_before, from, from + removed));
+      FUZZ_CHECK(text == std::string(text_before).erase(from, removed));
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 // One answer after another, as the questions ask them.
@@ -84,6 +141,7 @@ class Questions {
         FUZZ_CHECK(text == text_before && cursor == cursor_before);
         return;
       case LineEditor::Outcome::kRedraw:
+        CheckOneCharacter(key.key, text_before, cursor_before, *editor_);
         for (size_t i = 0; i < renderers_.size(); ++i) {
           Draw(renderers_[i].Update(text, cursor, kWidths[i]));
         }

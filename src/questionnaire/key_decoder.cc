@@ -127,15 +127,36 @@ std::optional<DecodedKey> DecodeCsi(std::string_view input,
 }
 
 // ESC O final, possibly with a modifier digit before the final. `input`
-// starts with ESC O.
+// starts with ESC O. rxvt sends its Ctrl-arrows as ESC O a to ESC O d.
 std::optional<DecodedKey> DecodeSs3(std::string_view input,
                                     bool more_may_follow) {
   for (size_t i = 2; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);
     if (c >= '0' && c <= '9') continue;
     if (c < 0x40 || c > 0x7E) return Key(EditKey::kIgnored, i);
+    if (c >= 'a' && c <= 'd') {
+      return Key(CursorKey(static_cast<char>(c - 'a' + 'A'), true), i + 1);
+    }
     bool modified = FirstParameter(input.substr(2, i - 2)) > 1;
     return Key(CursorKey(static_cast<char>(c), modified), i + 1);
+  }
+  return Incomplete(input, more_may_follow);
+}
+
+// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) or ESC _ (APC), then any
+// bytes up to BEL or ST (ESC \): terminals send such strings as replies, and
+// they may hold text and line ends that must not reach the answer. `input`
+// starts with one of those introducers.
+std::optional<DecodedKey> DecodeString(std::string_view input,
+                                       bool more_may_follow) {
+  for (size_t i = 2; i < input.size(); ++i) {
+    if (input[i] == '\x07') return Key(EditKey::kIgnored, i + 1);
+    if (input[i] != kEscape) continue;
+    if (i + 1 == input.size()) break;
+    if (input[i + 1] == '\\') return Key(EditKey::kIgnored, i + 2);
+    // Any other escape cuts the string short and starts a key of its own,
+    // so that keys pressed after a string that never ends still count.
+    return Key(EditKey::kIgnored, i);
   }
   return Incomplete(input, more_may_follow);
 }
@@ -150,12 +171,21 @@ std::optional<DecodedKey> DecodeEscape(std::string_view input,
       return DecodeCsi(input, more_may_follow);
     case 'O':
       return DecodeSs3(input, more_may_follow);
+    case ']':
+    case 'P':
+    case 'X':
+    case '^':
+    case '_':
+      return DecodeString(input, more_may_follow);
     case 'b':
       return Key(EditKey::kWordLeft, 2);
     case 'f':
       return Key(EditKey::kWordRight, 2);
     case 0x7F:  // Alt-Backspace
       return Key(EditKey::kDeleteWordBefore, 2);
+    case '\r':  // Alt-Enter, which must not end the answer
+    case '\n':
+      return Key(EditKey::kIgnored, 2);
     default:
       break;
   }

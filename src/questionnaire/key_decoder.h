@@ -39,9 +39,10 @@ struct DecodedKey {
 
 // Decodes the key at the start of `input`, which is not empty. When `input`
 // holds only the beginning of a longer key (a lone ESC, part of an escape
-// sequence, part of a UTF-8 character) and `more_may_follow`, returns nullopt:
-// the caller waits briefly for more bytes and calls again, and when none came
-// it calls with `more_may_follow` false and gets a whole key for what is there.
+// sequence or of a string such as a window title's, part of a UTF-8
+// character) and `more_may_follow`, returns nullopt: the caller waits briefly
+// for more bytes and calls again, and when none came it calls with
+// `more_may_follow` false and gets a whole key for what is there.
 // A CR at the end of `input` is Enter at once, not such a beginning: Enter must
 // act without delay, and a line feed that comes with the next read is the
 // caller's to drop.

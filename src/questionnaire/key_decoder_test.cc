@@ -74,6 +74,11 @@ const Case kWholeKeys[] = {
     {"\x1b[1;3D", EditKey::kWordLeft, 6},
     {"\x1bO5C", EditKey::kWordRight, 4},
     {"\x1bO5D", EditKey::kWordLeft, 4},
+    // rxvt's Ctrl-arrows.
+    {"\x1bOd", EditKey::kWordLeft, 3},
+    {"\x1bOc", EditKey::kWordRight, 3},
+    {"\x1bOa", EditKey::kHistoryUp, 3},
+    {"\x1bOb", EditKey::kHistoryDown, 3},
     {"\x1b[1;5H", EditKey::kHome, 6},
     {"\x1b[1;5A", EditKey::kHistoryUp, 6},
     // Alt keys.
@@ -84,6 +89,10 @@ const Case kWholeKeys[] = {
      "f",
      EditKey::kWordRight, 2},
     {"\x1b\x7F", EditKey::kDeleteWordBefore, 2},
+    // Alt-Enter is not Enter.
+    {"\x1b\r", EditKey::kIgnored, 2},
+    {"\x1b\r\n", EditKey::kIgnored, 2},
+    {"\x1b\n", EditKey::kIgnored, 2},
     {"\x1bx", EditKey::kIgnored, 2},
     {"\x1b"
      "Ox",
@@ -104,9 +113,20 @@ const Case kWholeKeys[] = {
     {"\x1b[<0;3;4M", EditKey::kIgnored, 9},  // a mouse report
     {"\x1b[[A", EditKey::kIgnored, 4},       // the linux console's F1
     {"\x1b[[E", EditKey::kIgnored, 4},       // and F5
+    // Strings (OSC, DCS, SOS, PM, APC), ended by BEL or ST, whatever they hold.
+    {"\x1b]0;title\x07"
+     "a",
+     EditKey::kIgnored, 10},
+    {"\x1b]11;rgb:0000/0000/0000\x1b\\a", EditKey::kIgnored, 25},
+    {"\x1b]2;修复\r\x07", EditKey::kIgnored, 12},
+    {"\x1bP1$r0m\x1b\\", EditKey::kIgnored, 9},
+    {"\x1bXsos\x07", EditKey::kIgnored, 6},
+    {"\x1b^pm\x1b\\", EditKey::kIgnored, 6},
+    {"\x1b_apc\x07\x07", EditKey::kIgnored, 6},
+    {"\x1b]\x07", EditKey::kIgnored, 3},
     // An ESC before a control byte is a key of its own, and so is a sequence
     // cut short by a byte that cannot belong to it.
-    {"\x1b\r", EditKey::kIgnored, 1},
+    {"\x1b\t", EditKey::kIgnored, 1},
     {"\x1b\x1b[D", EditKey::kIgnored, 1},
     {"\x1b\xFF", EditKey::kIgnored, 1},
     {"\x1b[1;\r", EditKey::kIgnored, 4},
@@ -115,6 +135,7 @@ const Case kWholeKeys[] = {
     {"\x1b[[\r", EditKey::kIgnored, 3},
     {"\x1bO\r", EditKey::kIgnored, 2},
     {"\x1bO1\x7F", EditKey::kIgnored, 3},
+    {"\x1b]0;t\x1b[D", EditKey::kIgnored, 5},
     // Text.
     {"a", EditKey::kInsert, 1},
     {" ", EditKey::kInsert, 1},
@@ -161,10 +182,12 @@ TEST(DecodeKeyTest, DecodesWholeKeys) {
 // and otherwise takes what is there as one ignored key.
 TEST(DecodeKeyTest, WaitsForTheRestOfAKeyOnlyWhileMoreMayFollow) {
   constexpr std::string_view kBeginnings[] = {
-      "\x1b",     "\x1b[",  "\x1b[1",   "\x1b[1;",
-      "\x1b[1;5", "\x1b[3", "\x1b[[",   "\x1b[?1;2",
-      "\x1bO",    "\x1bO5", "\x1b\xE4", "\x1b\xE4\xBF",
-      "\xC3",     "\xE4",   "\xE4\xBF", "\xF0\x9F\x98",
+      "\x1b",     "\x1b[",        "\x1b[1",           "\x1b[1;",
+      "\x1b[1;5", "\x1b[3",       "\x1b[[",           "\x1b[?1;2",
+      "\x1bO",    "\x1bO5",       "\x1b\xE4",         "\x1b\xE4\xBF",
+      "\xC3",     "\xE4",         "\xE4\xBF",         "\xF0\x9F\x98",
+      "\x1b]",    "\x1b]0;title", "\x1b]0;title\x1b", "\x1bP1$r",
+      "\x1bX",    "\x1b^\r\n",    "\x1b_\xE4\xBF",
   };
   for (std::string_view input : kBeginnings) {
     EXPECT_FALSE(DecodeKey(input, true).has_value()) << Hex(input);
@@ -178,12 +201,15 @@ TEST(DecodeKeyTest, WaitsForTheRestOfAKeyOnlyWhileMoreMayFollow) {
 // A typo fixed, as the terminal sends it, in pieces cut anywhere:
 // every byte belongs to one key and the keys come out the same.
 TEST(DecodeKeyTest, DecodesAStreamCutAnywhere) {
-  const std::string stream = "修复登陆超时\x1b[D\x1b[D\x7f录\x1b[1;5D\x1bOH\r";
+  const std::string stream =
+      "修复登陆超时\x1b[D\x1b[D\x7f录\x1b[1;5D\x1bOH"
+      "\x1b]0;标题\x1b\\\x1bOd\x1b\r\r";
   const EditKey want[] = {
-      EditKey::kInsert, EditKey::kInsert,   EditKey::kInsert,
-      EditKey::kInsert, EditKey::kInsert,   EditKey::kInsert,
-      EditKey::kLeft,   EditKey::kLeft,     EditKey::kBackspace,
-      EditKey::kInsert, EditKey::kWordLeft, EditKey::kHome,
+      EditKey::kInsert,  EditKey::kInsert,   EditKey::kInsert,
+      EditKey::kInsert,  EditKey::kInsert,   EditKey::kInsert,
+      EditKey::kLeft,    EditKey::kLeft,     EditKey::kBackspace,
+      EditKey::kInsert,  EditKey::kWordLeft, EditKey::kHome,
+      EditKey::kIgnored, EditKey::kWordLeft, EditKey::kIgnored,
       EditKey::kEnter,
   };
   for (size_t cut = 1; cut < stream.size(); ++cut) {

@@ -27,27 +27,39 @@ bool IsAsciiPunctuation(char32_t cp) {
 // one word, as are letters and digits; spaces and ASCII punctuation separate.
 bool IsWordChar(char32_t cp) { return !IsSpace(cp) && !IsAsciiPunctuation(cp); }
 
-// The text is valid UTF-8, so characters are found by their lead bytes.
+// The text is valid UTF-8, so code points are found by their lead bytes.
 bool IsContinuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The code point that starts at byte `at`.
+char32_t CharAt(const std::string& text, size_t at) {
+  return DecodeUtf8(std::string_view(text).substr(at)).code_point;
+}
+
+// A character, for the cursor and for deletion, is a code point with the
+// zero-width ones (combining marks, joiners, variation selectors) after it:
+// what the screen shows as one. So a boundary is the start or end of the text
+// or a code point that takes columns.
+bool IsBoundary(const std::string& text, size_t at) {
+  return at == 0 || at == text.size() || CharWidth(CharAt(text, at)) != 0;
+}
+
 size_t NextBoundary(const std::string& text, size_t at) {
   do ++at;
-  while (at < text.size() && IsContinuation(text[at]));
+  while (at < text.size() &&
+         (IsContinuation(text[at]) || !IsBoundary(text, at)));
   return at;
 }
 
 size_t PreviousBoundary(const std::string& text, size_t at) {
   do --at;
-  while (at > 0 && IsContinuation(text[at]));
+  while (at > 0 && (IsContinuation(text[at]) || !IsBoundary(text, at)));
   return at;
 }
 
-char32_t CharAt(const std::string& text, size_t at) {
-  return DecodeUtf8(std::string_view(text).substr(at)).code_point;
-}
-
+// The first code point of the character before `at`, which words are judged
+// by.
 char32_t CharBefore(const std::string& text, size_t at) {
   return CharAt(text, PreviousBoundary(text, at));
 }
@@ -88,6 +100,9 @@ LineEditor::Outcome LineEditor::Apply(const DecodedKey& key) {
       if (!IsInsertable(key.text)) return Outcome::kNone;
       text_.insert(cursor_, key.text);
       cursor_ += key.text.size();
+      // Zero-width code points that began the text now follow a character
+      // and join it; the cursor goes past them.
+      if (!IsBoundary(text_, cursor_)) cursor_ = NextBoundary(text_, cursor_);
       break;
     case EditKey::kEnter:
       return Outcome::kAccept;

@@ -10,8 +10,10 @@
 namespace commitform {
 
 // One answer being edited: its text (valid UTF-8 without control characters)
-// and the cursor, a byte offset at a character boundary. Knows nothing of
-// terminals; the caller decodes keys and draws the result.
+// and the cursor, a byte offset at a character boundary. A character is a
+// code point with the zero-width code points after it, so that the cursor,
+// deletion and word motion never part a letter from its accent. Knows nothing
+// of terminals; the caller decodes keys and draws the result.
 class LineEditor {
  public:
   // What the caller does after a key.

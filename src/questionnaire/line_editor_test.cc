@@ -76,15 +76,33 @@ TEST(LineEditorTest, InsertsAndDeletesWholeCharacters) {
       {"\x7F\x7F", "|"},
       {"a\U0001F600b" + Repeat(kLeft, 2) + "\x7F", "|\U0001F600b"},
       {"a\U0001F600b" + Repeat(kLeft, 2) + std::string(kDelete), "a|b"},
-      // A combining mark is a character of its own.
-      {"e\u0301" + std::string(kBackspace), "e|"},
+      // A character is a code point with the zero-width ones after it, so
+      // the cursor never parts an accent from its letter.
+      {"cafe\u0301" + std::string(kLeft), "caf|e\u0301"},
+      {"cafe\u0301" + std::string(kBackspace), "caf|"},
+      {"cafe\u0301" + std::string(kLeft) + std::string(kDelete), "caf|"},
+      {"cafe\u0301!" + Repeat(kLeft, 2) + std::string(kRight), "cafe\u0301|!"},
+      {"e\u0301\u0323x" + std::string(kLeft) + "\x7F", "|x"},
+      {"\U0001F600\uFE0F\u200D" + std::string(kBackspace), "|"},
       {"\u00E9t\u00E9" + std::string(kLeft) + "\x7F", "\u00E9|\u00E9"},
+      // One with nothing before it stands alone.
+      {"\u0301a" + std::string(kLeft) + std::string(kLeft), "|\u0301a"},
+      {"\u0301a" + std::string(kHome) + std::string(kRight), "\u0301|a"},
+      {"\u0301a" + std::string(kHome) + std::string(kDelete), "|a"},
+      // Until something is typed before it, which it then joins.
+      {"\u0301a" + std::string(kHome) + "x", "x\u0301|a"},
+      {"\u0301" + std::string(kHome) + "\u0302", "\u0302\u0301|"},
       // Ctrl-D deletes under the cursor when there is text.
       {"ab" + std::string(kLeft) + "\x04", "a|"},
       {"ab\x04", "ab|"},
       // Keys that edit nothing insert nothing.
       {"ab\x1bOP\x1b[15~\x1b[2~\x1b[5~\t\x07\x1bx\x1b[[A\u0085\xFF\x1b[?1;2c"
        "\x1b\xE4\xBF\xAE\x03\x1b c",
+       "abc|"},
+      // Alt-Enter, and strings such as a window title, whatever they hold.
+      {"a\x1b\rb\x1b\nc", "abc|"},
+      {"a\x1b]0;title\x07"
+       "b\x1b]2;修复\r\x1b\\c\x1bP1$r0m\x1b\\\x1b_x\x07",
        "abc|"},
   });
 }
@@ -123,6 +141,13 @@ TEST(LineEditorTest, MovesAndDeletesByWord) {
        "修复 登录模块|, fix-it"},
       {text + "\x01" + Repeat(kCtrlRight, 3), "修复 登录模块, fix|-it"},
       {text + "\x01" + Repeat(kCtrlRight, 5), "修复 登录模块, fix-it|"},
+      // rxvt's Ctrl-Left and Ctrl-Right.
+      {text + "\x1bOd", "修复 登录模块, fix-|it"},
+      {text + "\x01\x1bOc", "修复| 登录模块, fix-it"},
+      // A space with a mark after it is still a space.
+      {"a \u0301b" + std::string(kCtrlLeft), "a \u0301|b"},
+      {"a \u0301b" + std::string(kCtrlLeft) + std::string(kCtrlRight),
+       "a \u0301b|"},
       // Only ASCII punctuation separates words.
       {"修复，登录" + std::string(kCtrlLeft), "|修复，登录"},
       // Ctrl-W takes the spaces before the cursor, then everything back to
@@ -134,6 +159,8 @@ TEST(LineEditorTest, MovesAndDeletesByWord) {
       {"修复\u3000登录\x17\x17", "|"},
       {"   \x17", "|"},
       {"修复 登录\x1b\x7F", "修复 |"},
+      {"a \u0301b\x17", "a \u0301|"},
+      {"fix cafe\u0301\x17", "fix |"},
       // Ctrl-U and Ctrl-K around the cursor.
       {"修复登录" + Repeat(kLeft, 2) + "\x15", "|登录"},
       {"修复登录" + Repeat(kLeft, 2) + "\x0B", "修复|"},
@@ -157,6 +184,7 @@ TEST(LineEditorTest, TellsTheCallerWhatToDo) {
       {"ab", "\n", Outcome::kAccept},
       {"ab", "\x0C", Outcome::kClearScreen},
       {"ab", "\x1bOP", Outcome::kNone},
+      {"ab", "\x1b\r", Outcome::kNone},
       {"", kLeft, Outcome::kNone},
       {"", kBackspace, Outcome::kNone},
       {"ab", kRight, Outcome::kNone},
