@@ -69,6 +69,29 @@ void AppendMove(std::string& out, char command, int count) {
   out.append("\x1b[").append(std::to_string(count)).push_back(command);
 }
 
+// Where prompt and text put the cursor at byte `cursor` of the text, and
+// where the drawing leaves it after the text: at the start of the next row
+// when the text ends exactly at a row's end (Draw wraps there).
+struct Drawing {
+  Place cursor;
+  Place end;
+  bool ends_row = false;
+};
+
+Drawing Lay(std::string_view prompt, std::string_view text, size_t cursor,
+            int columns) {
+  Layout layout(columns);
+  layout.Write(prompt);
+  layout.Write(text.substr(0, cursor));
+  Drawing drawing;
+  drawing.cursor = layout.Before(text.substr(cursor));
+  layout.Write(text.substr(cursor));
+  drawing.end = layout.place();
+  drawing.ends_row = layout.AtRowEnd();
+  if (drawing.ends_row) drawing.end = {drawing.end.row + 1, 0};
+  return drawing;
+}
+
 }  // namespace
 
 LineRenderer::LineRenderer(std::string_view prompt) : prompt_(prompt) {}
@@ -125,40 +148,29 @@ std::string LineRenderer::Finish(std::string_view text, int columns) {
 std::string LineRenderer::ToEnd(int columns) const {
   std::string out;
   if (prompt_only_) return out;
-  std::string_view text = shown_text_;
-  Layout layout(columns);
-  layout.Write(prompt_);
-  layout.Write(text.substr(0, shown_cursor_));
-  const Place from = layout.Before(text.substr(shown_cursor_));
-  layout.Write(text.substr(shown_cursor_));
-  // After the drawing the cursor never stays at a pending wrap (see Draw).
-  Place to = layout.place();
-  if (layout.AtRowEnd()) to = {to.row + 1, 0};
-  if (to.row == from.row && to.column == from.column) return out;
-  AppendMove(out, 'B', to.row - from.row);
+  const Drawing drawing = Lay(prompt_, shown_text_, shown_cursor_, columns);
+  if (drawing.cursor.row == drawing.end.row &&
+      drawing.cursor.column == drawing.end.column) {
+    return out;
+  }
+  AppendMove(out, 'B', drawing.end.row - drawing.cursor.row);
   out.push_back('\r');
-  AppendMove(out, 'C', to.column);
+  AppendMove(out, 'C', drawing.end.column);
   return out;
 }
 
 void LineRenderer::Draw(std::string& out, std::string_view text, size_t cursor,
                         int columns) {
   out.append(prompt_).append(text);
-  Layout layout(columns);
-  layout.Write(prompt_);
-  layout.Write(text.substr(0, cursor));
-  const Place to = layout.Before(text.substr(cursor));
-  layout.Write(text.substr(cursor));
+  const Drawing drawing = Lay(prompt_, text, cursor, columns);
   // Leave no pending wrap behind: where the cursor goes after it differs
   // between terminals, and moving up from it is ambiguous. A space makes the
   // terminal wrap the row itself (a line feed would be a hard break, which
   // a terminal re-wrapping the line at another width keeps); the space is
   // erased with everything else at the next redraw.
-  Place from = layout.place();
-  if (layout.AtRowEnd()) {
-    out.append(" \r");
-    from = {from.row + 1, 0};
-  }
+  if (drawing.ends_row) out.append(" \r");
+  const Place& from = drawing.end;
+  const Place& to = drawing.cursor;
   if (to.row != from.row || to.column != from.column) {
     AppendMove(out, 'A', from.row - to.row);
     out.push_back('\r');
