@@ -411,7 +411,10 @@ class EditorTest(unittest.TestCase):
             return subprocess.run(tmux + list(args), check=True, capture_output=True,
                                   stdin=subprocess.DEVNULL, timeout=30).stdout.decode()
 
-        env = dict(sandbox.env(), HOME=sandbox.root, TERM="tmux-256color", PS1="$ ")
+        # No history file: the shell would write it into the sandbox as the
+        # sandbox is removed.
+        env = dict(sandbox.env(), HOME=sandbox.root, TERM="tmux-256color", PS1="$ ",
+                   HISTFILE="/dev/null")
         shell = "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
         run("new-session", "-d", "-x", "80", "-y", "30",
             shell + " bash --norc --noprofile -i")
