@@ -29,7 +29,7 @@ InputReader::InputReader(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
 
 InputReader::Line InputReader::ReadLine() {
   Line line;
-  const bool terminal = isatty(fd_) == 1;
+  const bool terminal = IsTerminal();
   for (;;) {
     const char* unread = buffer_.get() + start_;
     size_t available = end_ - start_;
@@ -69,7 +69,10 @@ InputReader::Line InputReader::ReadLine() {
   }
 }
 
-bool InputReader::IsTerminal() const { return isatty(fd_) == 1; }
+bool InputReader::IsTerminal() const {
+  if (terminal_ < 0) terminal_ = isatty(fd_) == 1 ? 1 : 0;
+  return terminal_ == 1;
+}
 
 namespace {
 // Constructed during static initialisation, before main.

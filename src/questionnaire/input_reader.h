@@ -34,6 +34,8 @@ class InputReader : public LineSource {
 
  private:
   int fd_;
+  // Whether fd_ is a terminal, asked once on first use (-1 until then).
+  mutable int terminal_ = -1;
   std::unique_ptr<char[]> buffer_;
   size_t start_ = 0;  // unread bytes are buffer_[start_, end_)
   size_t end_ = 0;

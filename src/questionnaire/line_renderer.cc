@@ -100,18 +100,15 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
                                  int columns) {
   // The row of the cursor as drawn last, at today's width: the terminal has
   // re-wrapped what it shows if the width changed.
-  Layout shown(columns);
   int cursor_row = 0;
   if (prompt_only_) {
     // The prompt was written and nothing after it: at a pending wrap the
     // cursor is still on the prompt's last row.
+    Layout shown(columns);
     shown.Write(prompt_);
     cursor_row = shown.place().row;
   } else {
-    std::string_view shown_text = shown_text_;
-    shown.Write(prompt_);
-    shown.Write(shown_text.substr(0, shown_cursor_));
-    cursor_row = shown.Before(shown_text.substr(shown_cursor_)).row;
+    cursor_row = Lay(prompt_, shown_text_, shown_cursor_, columns).cursor.row;
   }
   std::string out = "\r";
   AppendMove(out, 'A', cursor_row);
@@ -138,10 +135,7 @@ std::string LineRenderer::Finish(std::string_view text, int columns) {
   std::string out = Update(text, text.size(), columns);
   // Unless the text ended at a row's end and the cursor went to the next row
   // already, move there as the echo of the line feed would.
-  Layout end(columns);
-  end.Write(prompt_);
-  end.Write(text);
-  if (!end.AtRowEnd()) out.append("\r\n");
+  if (!Lay(prompt_, text, text.size(), columns).ends_row) out.append("\r\n");
   return out;
 }
 

@@ -139,6 +139,26 @@ void RemoveHandlers() {
   }
 }
 
+// Holds the handled signals back for its lifetime, so that a handler never
+// runs halfway through a change of `holding` and the settings.
+class HandledSignalsHeld {
+ public:
+  HandledSignalsHeld() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const HandledSignal& s : handled_signals) {
+      sigaddset(&handled, s.number);
+    }
+    sigprocmask(SIG_BLOCK, &handled, &previous_);
+  }
+  HandledSignalsHeld(const HandledSignalsHeld&) = delete;
+  HandledSignalsHeld& operator=(const HandledSignalsHeld&) = delete;
+  ~HandledSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
 int SetSettings(int fd, const termios& settings) {
   // TCSANOW: keys typed ahead must survive, which a flush would drop.
   while (tcsetattr(fd, TCSANOW, &settings) != 0) {
@@ -179,18 +199,12 @@ class TerminalHold {
     // A stop in between would take the terminal again on resume, after it
     // was given back; signals that come meanwhile act once the handlers are
     // gone, at their default action.
-    sigset_t handled, previous;
-    sigemptyset(&handled);
-    for (const HandledSignal& s : handled_signals) {
-      sigaddset(&handled, s.number);
-    }
-    sigprocmask(SIG_BLOCK, &handled, &previous);
+    HandledSignalsHeld held;
     if (holding) {
       SetSettings(held_fd, found_settings);
       holding = 0;
     }
     RemoveHandlers();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
   int error() const { return error_; }
@@ -198,14 +212,8 @@ class TerminalHold {
   // After a stop: takes the terminal again. Its signals wait meanwhile, so
   // that a handler finds it held exactly when it is.
   void Retake() {
-    sigset_t handled, previous;
-    sigemptyset(&handled);
-    for (const HandledSignal& s : handled_signals) {
-      sigaddset(&handled, s.number);
-    }
-    sigprocmask(SIG_BLOCK, &handled, &previous);
+    HandledSignalsHeld held;
     if (!holding && SetSettings(held_fd, edit_settings) == 0) holding = 1;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
 
  private:
