@@ -30,17 +30,17 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "questionnaire/char_width.h"
-#include "questionnaire/key_decoder.h"
-#include "questionnaire/line_editor.h"
-#include "questionnaire/line_renderer.h"
+#include "line_editor/char_width.h"
+#include "line_editor/edit_model.h"
+#include "line_editor/key_decoder.h"
+#include "line_editor/line_renderer.h"
 
 namespace {
 
 using commitform::DecodedKey;
 using commitform::DecodeKey;
 using commitform::EditKey;
-using commitform::LineEditor;
+using commitform::EditModel;
 using commitform::LineRenderer;
 using commitform_fuzz::DecodeUtf8;
 using commitform_fuzz::IsValidUtf8;
@@ -74,7 +74,7 @@ bool IsOneCharacter(std::string_view text, size_t from, size_t to) {
   return true;
 }
 
-void CheckText(const LineEditor& editor) {
+void CheckText(const EditModel& editor) {
   const std::string& text = editor.text();
   FUZZ_CHECK(IsValidUtf8(text));
   for (std::string_view rest = text; !rest.empty();) {
@@ -89,7 +89,7 @@ void CheckText(const LineEditor& editor) {
 // The step a key that moves or deletes by one character took, when it
 // changed something.
 void CheckOneCharacter(EditKey key, const std::string& text_before,
-                       size_t cursor_before, const LineEditor& editor) {
+                       size_t cursor_before, const EditModel& editor) {
   const std::string& text = editor.text();
   const size_t cursor = editor.cursor();
   switch (key) {
@@ -132,30 +132,30 @@ class Questions {
     }
     const std::string text_before = editor_->text();
     const size_t cursor_before = editor_->cursor();
-    LineEditor::Outcome outcome = editor_->Apply(key);
+    EditModel::Outcome outcome = editor_->Apply(key);
     CheckText(*editor_);
     const std::string& text = editor_->text();
     const size_t cursor = editor_->cursor();
     switch (outcome) {
-      case LineEditor::Outcome::kNone:
+      case EditModel::Outcome::kNone:
         FUZZ_CHECK(text == text_before && cursor == cursor_before);
         return;
-      case LineEditor::Outcome::kRedraw:
+      case EditModel::Outcome::kRedraw:
         CheckOneCharacter(key.key, text_before, cursor_before, *editor_);
         for (size_t i = 0; i < renderers_.size(); ++i) {
           Draw(renderers_[i].Update(text, cursor, kWidths[i]));
         }
         return;
-      case LineEditor::Outcome::kClearScreen:
+      case EditModel::Outcome::kClearScreen:
         for (size_t i = 0; i < renderers_.size(); ++i) {
           Draw(renderers_[i].ClearScreen(text, cursor, kWidths[i]));
         }
         return;
-      case LineEditor::Outcome::kEndOfInput:
+      case EditModel::Outcome::kEndOfInput:
         FUZZ_CHECK(text.empty());
         Start();
         return;
-      case LineEditor::Outcome::kAccept:
+      case EditModel::Outcome::kAccept:
         for (size_t i = 0; i < renderers_.size(); ++i) {
           Draw(renderers_[i].Finish(text, kWidths[i]));
         }
@@ -180,7 +180,7 @@ class Questions {
   static void Draw(const std::string& bytes) { FUZZ_CHECK(IsValidUtf8(bytes)); }
 
   std::vector<std::string> history_;
-  std::optional<LineEditor> editor_;
+  std::optional<EditModel> editor_;
   std::vector<LineRenderer> renderers_;
 };
 

@@ -14,7 +14,7 @@ Each table is a C++ fragment of sorted, disjoint, inclusive ranges, printed to
 standard output. To regenerate both:
 
   tools/gen_unicode_tables.py printable > src/entry/printable_table.inc
-  tools/gen_unicode_tables.py width > src/questionnaire/char_width_table.inc
+  tools/gen_unicode_tables.py width > src/line_editor/char_width_table.inc
 
 A second argument names another directory holding UnicodeData.txt and
 EastAsianWidth.txt (default /usr/share/unicode).

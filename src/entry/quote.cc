@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "base/utf8.h"
+
 namespace commitform {
 namespace {
 
@@ -36,47 +38,17 @@ bool IsPrintable(char32_t code_point) {
          code_point <= std::prev(after)->last;
 }
 
-DecodedRune DecodeRune(std::string_view text) {
-  const auto byte = [&](size_t i) {
-    return static_cast<unsigned char>(text[i]);
-  };
-  const DecodedRune invalid = {0xFFFD, 1, false};
-  unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1, true};
-  size_t width;
-  char32_t cp;
-  char32_t min;  // the smallest code point that needs this many bytes
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    width = 2, cp = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    width = 3, cp = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    width = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return invalid;
-  }
-  if (text.size() < width) return invalid;
-  for (size_t i = 1; i < width; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return invalid;
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return invalid;
-  }
-  return {cp, width, true};
-}
-
 std::string Quote(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
-    DecodedRune rune = DecodeRune(text);
-    if (!rune.valid) {
+    Utf8Char rune = DecodeUtf8(text);
+    if (rune.kind != Utf8Char::Kind::kValid) {
       AppendHex(out, 'x', static_cast<unsigned char>(text.front()), 2);
     } else if (rune.code_point == '"' || rune.code_point == '\\') {
       out.push_back('\\');
       out.push_back(static_cast<char>(rune.code_point));
     } else if (IsPrintable(rune.code_point)) {
-      out.append(text.substr(0, rune.width));
+      out.append(text.substr(0, rune.length));
     } else {
       switch (rune.code_point) {
         case '\a':
@@ -110,7 +82,8 @@ std::string Quote(std::string_view text) {
           }
       }
     }
-    text.remove_prefix(rune.width);
+    // An invalid or truncated sequence is one byte, written in hex.
+    text.remove_prefix(rune.kind == Utf8Char::Kind::kValid ? rune.length : 1);
   }
   out.push_back('"');
   return out;

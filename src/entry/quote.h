@@ -17,16 +17,6 @@ bool IsPrintable(char32_t code_point);
 // stays as it is.
 std::string Quote(std::string_view text);
 
-// Decodes the first UTF-8 character of non-empty `text`. An invalid or
-// truncated sequence, an overlong form or a surrogate is one invalid byte:
-// `width` 1 and `valid` false.
-struct DecodedRune {
-  char32_t code_point;
-  size_t width;
-  bool valid;
-};
-DecodedRune DecodeRune(std::string_view text);
-
 }  // namespace commitform
 
 #endif  // COMMITFORM_ENTRY_QUOTE_H_

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
+
 namespace commitform {
 namespace {
 
@@ -225,11 +227,11 @@ void ExpectRoundTrip(std::string_view input) {
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, input);
   for (std::string_view rest = quoted; !rest.empty();) {
-    DecodedRune rune = DecodeRune(rest);
-    ASSERT_TRUE(rune.valid);
+    Utf8Char rune = DecodeUtf8(rest);
+    ASSERT_EQ(rune.kind, Utf8Char::Kind::kValid);
     ASSERT_TRUE(IsPrintable(rune.code_point))
         << "U+" << std::hex << static_cast<uint32_t>(rune.code_point);
-    rest.remove_prefix(rune.width);
+    rest.remove_prefix(rune.length);
   }
 }
 

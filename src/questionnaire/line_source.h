@@ -7,7 +7,7 @@
 namespace commitform {
 
 // Where the questions get their answers: standard input read line by line
-// (InputReader), or the line editor at a terminal (TerminalEditor).
+// (InputReader), or the line editor at a terminal (EditorLineSource).
 class LineSource {
  public:
   // How a line ended.

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
-#include "questionnaire/terminal_editor.h"
 #include "questionnaire/type_answer.h"
 #include "questionnaire/white_space.h"
 
@@ -80,7 +80,7 @@ bool WantsEditor() {
 LineSource& StandardLineSource() {
   if (!WantsEditor()) return StandardInput();
   // Made once, for the history and the keys typed ahead of later prompts.
-  static TerminalEditor editor(STDIN_FILENO, STDOUT_FILENO);
+  static EditorLineSource editor(STDIN_FILENO, STDOUT_FILENO);
   return editor;
 }
 

@@ -20,8 +20,8 @@
 #include "base/output.h"
 #include "base/scoped_fd.h"
 #include "questionnaire/commit_types.h"
+#include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
-#include "questionnaire/terminal_editor.h"
 #include "support/fd_test_util.h"
 
 namespace commitform {
@@ -417,7 +417,7 @@ TEST_F(QuestionsTest, EditorAtATerminalAnswersFromKeysTypedAhead) {
   if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
   termios found;
   ASSERT_EQ(tcgetattr(terminal.slave_fd(), &found), 0);
-  TerminalEditor editor(terminal.slave_fd(), terminal.slave_fd());
+  EditorLineSource editor(terminal.slave_fd(), terminal.slave_fd());
   Console console{editor, out_};
   auto expect_settings_as_found = [&] {
     termios now;
@@ -455,7 +455,7 @@ TEST_F(QuestionsTest, EditorAtATerminalAnswersFromKeysTypedAhead) {
 TEST_F(QuestionsTest, EditorAtATerminalThatHangsUpGivesUp) {
   Terminal terminal;
   if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
-  TerminalEditor editor(terminal.slave_fd(), terminal.slave_fd());
+  EditorLineSource editor(terminal.slave_fd(), terminal.slave_fd());
   Console console{editor, out_};
   terminal.Type("co");
   out_.OnExtraPiece(0, [&] { terminal.HangUp(); });

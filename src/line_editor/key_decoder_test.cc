@@ -1,4 +1,4 @@
-#include "questionnaire/key_decoder.h"
+#include "line_editor/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#ifndef COMMITFORM_QUESTIONNAIRE_LINE_EDITOR_H_
-#define COMMITFORM_QUESTIONNAIRE_LINE_EDITOR_H_
+#ifndef COMMITFORM_LINE_EDITOR_EDIT_MODEL_H_
+#define COMMITFORM_LINE_EDITOR_EDIT_MODEL_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "questionnaire/key_decoder.h"
+#include "line_editor/key_decoder.h"
 
 namespace commitform {
 
@@ -14,7 +14,7 @@ namespace commitform {
 // code point with the zero-width code points after it, so that the cursor,
 // deletion and word motion never part a letter from its accent. Knows nothing
 // of terminals; the caller decodes keys and draws the result.
-class LineEditor {
+class EditModel {
  public:
   // What the caller does after a key.
   enum class Outcome {
@@ -28,7 +28,7 @@ class LineEditor {
   // `history` holds the answers given before, oldest first; Up and Down step
   // through them (newest first) and back to the line being typed. It must
   // outlive the editor and not change while the editor is used.
-  explicit LineEditor(const std::vector<std::string>* history);
+  explicit EditModel(const std::vector<std::string>* history);
 
   Outcome Apply(const DecodedKey& key);
 
@@ -45,4 +45,4 @@ class LineEditor {
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_QUESTIONNAIRE_LINE_EDITOR_H_
+#endif  // COMMITFORM_LINE_EDITOR_EDIT_MODEL_H_

@@ -1,8 +1,8 @@
-#include "questionnaire/key_decoder.h"
+#include "line_editor/key_decoder.h"
 
 #include <charconv>
 
-#include "questionnaire/char_width.h"
+#include "line_editor/char_width.h"
 
 namespace commitform {
 namespace {

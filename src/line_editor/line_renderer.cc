@@ -1,9 +1,9 @@
-#include "questionnaire/line_renderer.h"
+#include "line_editor/line_renderer.h"
 
 #include <algorithm>
 #include <string>
 
-#include "questionnaire/char_width.h"
+#include "line_editor/char_width.h"
 
 namespace commitform {
 namespace {

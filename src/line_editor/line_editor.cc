@@ -1,4 +1,4 @@
-#include "questionnaire/terminal_editor.h"
+#include "line_editor/line_editor.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,9 +11,9 @@
 #include <csignal>
 #include <optional>
 
-#include "questionnaire/key_decoder.h"
-#include "questionnaire/line_editor.h"
-#include "questionnaire/line_renderer.h"
+#include "line_editor/edit_model.h"
+#include "line_editor/key_decoder.h"
+#include "line_editor/line_renderer.h"
 
 namespace commitform {
 namespace {
@@ -234,11 +234,11 @@ void NoteWayToEnd(const LineRenderer& renderer, int out_fd, int columns) {
 
 }  // namespace
 
-TerminalEditor::TerminalEditor(int in_fd, int out_fd)
+LineEditor::LineEditor(int in_fd, int out_fd)
     : in_fd_(in_fd), out_fd_(out_fd), out_(out_fd) {}
 
-LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
-  Line line;
+LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
+  Answer line;
   TerminalHold hold(in_fd_);
   if (hold.error() != 0) {
     line.end = End::kError;
@@ -246,7 +246,7 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
     return line;
   }
   LineRenderer renderer(prompt);
-  LineEditor editor(&history_);
+  EditModel editor(&history_);
   bool stale = false;       // the screen does not show the editor's state
   bool waited_out = false;  // the rest of a key did not come in time
   // Writes a drawing of the answer; the handlers learn the way to its end.
@@ -268,15 +268,15 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
           key->key == EditKey::kEnter && rest[0] == '\r' && key->length == 1;
       used += key->length;
       switch (editor.Apply(*key)) {
-        case LineEditor::Outcome::kNone:
+        case EditModel::Outcome::kNone:
           break;
-        case LineEditor::Outcome::kRedraw:
+        case EditModel::Outcome::kRedraw:
           stale = true;
           break;
-        case LineEditor::Outcome::kClearScreen:
+        case EditModel::Outcome::kClearScreen:
           draw(&LineRenderer::ClearScreen);
           break;
-        case LineEditor::Outcome::kAccept:
+        case EditModel::Outcome::kAccept:
           to_end_length = 0;  // the cursor leaves the answer now
           out_.Write(renderer.Finish(editor.text(), Columns()));
           if (lone_cr && used == pending_.size()) {
@@ -289,9 +289,9 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
               (history_.empty() || history_.back() != editor.text())) {
             history_.push_back(editor.text());
           }
-          line.text = editor.text() + "\n";
+          line.text = editor.text();
           return line;
-        case LineEditor::Outcome::kEndOfInput:
+        case EditModel::Outcome::kEndOfInput:
           if (stale) draw(&LineRenderer::Update);
           pending_.erase(0, used);
           TakeWhatIsReady();
@@ -330,7 +330,7 @@ LineSource::Line TerminalEditor::ReadLine(std::string_view prompt) {
   }
 }
 
-TerminalEditor::Fill TerminalEditor::FillPending(int timeout_ms) {
+LineEditor::Fill LineEditor::FillPending(int timeout_ms) {
   pollfd ready = {in_fd_, POLLIN, 0};
   int n = poll(&ready, 1, timeout_ms);
   if (n == 0) return Fill::kTimeout;
@@ -360,7 +360,7 @@ TerminalEditor::Fill TerminalEditor::FillPending(int timeout_ms) {
   return Fill::kFailed;
 }
 
-void TerminalEditor::TakeWhatIsReady() {
+void LineEditor::TakeWhatIsReady() {
   // When more than the answer came (a paste, keys typed ahead), the rest of
   // it may still be on its way through the terminal: wait for a short quiet
   // gap then. A single Enter does not wait.
@@ -368,7 +368,7 @@ void TerminalEditor::TakeWhatIsReady() {
   }
 }
 
-int TerminalEditor::Columns() const {
+int LineEditor::Columns() const {
   winsize size;
   if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
     return kDefaultColumns;

@@ -1,4 +1,4 @@
-#include "questionnaire/line_renderer.h"
+#include "line_editor/line_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "questionnaire/char_width.h"
-#include "questionnaire/key_decoder.h"
-#include "questionnaire/line_editor.h"
+#include "line_editor/char_width.h"
+#include "line_editor/edit_model.h"
+#include "line_editor/key_decoder.h"
 
 namespace commitform {
 namespace {
@@ -300,7 +300,7 @@ struct Session {
       std::string_view bytes = keys.substr(0, key->length);
       keys.remove_prefix(key->length);
       switch (editor.Apply(*key)) {
-        case LineEditor::Outcome::kRedraw:
+        case EditModel::Outcome::kRedraw:
           terminal.Write(
               renderer.Update(editor.text(), editor.cursor(), columns));
           break;
@@ -318,7 +318,7 @@ struct Session {
   std::string_view prompt;
   VirtualTerminal terminal;
   std::vector<std::string> history;
-  LineEditor editor;
+  EditModel editor;
   LineRenderer renderer;
 };
 

@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_QUESTIONNAIRE_TERMINAL_EDITOR_H_
-#define COMMITFORM_QUESTIONNAIRE_TERMINAL_EDITOR_H_
+#ifndef COMMITFORM_LINE_EDITOR_LINE_EDITOR_H_
+#define COMMITFORM_LINE_EDITOR_LINE_EDITOR_H_
 
 #include <chrono>
 #include <string>
@@ -7,28 +7,45 @@
 #include <vector>
 
 #include "base/output.h"
-#include "questionnaire/line_source.h"
 
 namespace commitform {
 
+// The line editor: reads answers at a terminal, letting the user edit them
+// with the usual keys while the screen shows exactly what will be returned.
+// A general component: it knows nothing of what the answers are for.
+//
+// It offers LineEditor below; the rest of this folder is its parts, each
+// usable and tested on its own: DecodeKey (terminal bytes to keys), EditModel
+// (text, cursor and history), LineRenderer (layout and drawing), CharWidth
+// (columns per character).
+//
 // Reads answers at a terminal through the line editor. The terminal's
 // settings are changed only while an answer is read and are given back on
 // every way out; signals that end or stop the process are handled only
 // meanwhile, to give the settings back first. One object serves the whole
 // run: bytes read past an answer (typed or pasted ahead) answer the following
 // questions, and the answers given are the history for Up and Down.
-class TerminalEditor : public LineSource {
+class LineEditor {
  public:
-  TerminalEditor(int in_fd, int out_fd);
-  TerminalEditor(const TerminalEditor&) = delete;
-  TerminalEditor& operator=(const TerminalEditor&) = delete;
+  LineEditor(int in_fd, int out_fd);
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
 
-  // The answer ends with a line feed (kLineFeed); the end-of-input key on an
-  // empty answer gives "" (kEndOfInput); a terminal that hung up or failed
-  // gives kError with the answer so far.
-  Line ReadLine(std::string_view prompt) override;
+  // How an answer ended.
+  enum class End {
+    kEnter,       // the text is the answer
+    kEndOfInput,  // the end-of-input key on an empty answer; the text is ""
+    kError,       // the terminal hung up or failed; errno in `error`
+  };
+  struct Answer {
+    std::string text;
+    End end = End::kEnter;
+    int error = 0;
+  };
 
-  bool IsTerminal() const override { return true; }
+  // Edits one answer after `prompt`, which has just been written from the
+  // start of a row.
+  Answer ReadLine(std::string_view prompt);
 
  private:
   enum class Fill { kBytes, kTimeout, kNothing, kFailed };
@@ -57,4 +74,4 @@ class TerminalEditor : public LineSource {
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_QUESTIONNAIRE_TERMINAL_EDITOR_H_
+#endif  // COMMITFORM_LINE_EDITOR_LINE_EDITOR_H_

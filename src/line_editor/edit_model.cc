@@ -1,9 +1,9 @@
-#include "questionnaire/line_editor.h"
+#include "line_editor/edit_model.h"
 
 #include <string>
 #include <string_view>
 
-#include "questionnaire/char_width.h"
+#include "line_editor/char_width.h"
 
 namespace commitform {
 namespace {
@@ -89,10 +89,10 @@ std::string Editable(std::string_view entry) {
 
 }  // namespace
 
-LineEditor::LineEditor(const std::vector<std::string>* history)
+EditModel::EditModel(const std::vector<std::string>* history)
     : history_(history), history_index_(history->size()) {}
 
-LineEditor::Outcome LineEditor::Apply(const DecodedKey& key) {
+EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
   // Each case either returns kNone because nothing changed, or changes the
   // text or cursor and breaks out to ask for a redraw.
   switch (key.key) {

@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_QUESTIONNAIRE_KEY_DECODER_H_
-#define COMMITFORM_QUESTIONNAIRE_KEY_DECODER_H_
+#ifndef COMMITFORM_LINE_EDITOR_KEY_DECODER_H_
+#define COMMITFORM_LINE_EDITOR_KEY_DECODER_H_
 
 #include <cstddef>
 #include <optional>
@@ -51,4 +51,4 @@ std::optional<DecodedKey> DecodeKey(std::string_view input,
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_QUESTIONNAIRE_KEY_DECODER_H_
+#endif  // COMMITFORM_LINE_EDITOR_KEY_DECODER_H_

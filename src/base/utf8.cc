@@ -1,36 +1,11 @@
-#include "questionnaire/char_width.h"
-
-#include <algorithm>
-#include <iterator>
+#include "base/utf8.h"
 
 namespace commitform {
 namespace {
 
-struct WidthRange {
-  char32_t first;
-  char32_t last;
-  int width;
-};
-
-constexpr WidthRange kWidthRanges[] = {
-#include "questionnaire/char_width_table.inc"
-};
-
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
-
-int CharWidth(char32_t cp) {
-  // Nothing below U+0300 is in the table.
-  if (cp < 0x300) return 1;
-  const WidthRange* end = std::end(kWidthRanges);
-  const WidthRange* range = std::upper_bound(
-      std::begin(kWidthRanges), end, cp,
-      [](char32_t value, const WidthRange& r) { return value < r.first; });
-  if (range == std::begin(kWidthRanges)) return 1;
-  --range;
-  return cp <= range->last ? range->width : 1;
-}
 
 Utf8Char DecodeUtf8(std::string_view text) {
   const auto byte = [&](size_t i) {

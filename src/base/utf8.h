@@ -1,16 +1,10 @@
-#ifndef COMMITFORM_QUESTIONNAIRE_CHAR_WIDTH_H_
-#define COMMITFORM_QUESTIONNAIRE_CHAR_WIDTH_H_
+#ifndef COMMITFORM_BASE_UTF8_H_
+#define COMMITFORM_BASE_UTF8_H_
 
 #include <cstddef>
 #include <string_view>
 
 namespace commitform {
-
-// Columns a terminal gives to code point `cp`: 2 for wide East Asian
-// characters, 0 for combining marks and format characters (which join the
-// character before them), 1 for everything else. By the Unicode tables alone,
-// not by the process's locale.
-int CharWidth(char32_t cp);
 
 // The UTF-8 character at the start of some bytes.
 struct Utf8Char {
@@ -30,4 +24,4 @@ Utf8Char DecodeUtf8(std::string_view text);
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_QUESTIONNAIRE_CHAR_WIDTH_H_
+#endif  // COMMITFORM_BASE_UTF8_H_

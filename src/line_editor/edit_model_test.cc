@@ -1,4 +1,4 @@
-#include "questionnaire/line_editor.h"
+#include "line_editor/edit_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "questionnaire/key_decoder.h"
+#include "line_editor/key_decoder.h"
 
 namespace commitform {
 namespace {
@@ -31,8 +31,8 @@ std::string Repeat(std::string_view keys, int times) {
 }
 
 // Decodes `keys` and applies them; returns the outcome of the last one.
-LineEditor::Outcome Type(LineEditor& editor, std::string_view keys) {
-  LineEditor::Outcome outcome = LineEditor::Outcome::kNone;
+EditModel::Outcome Type(EditModel& editor, std::string_view keys) {
+  EditModel::Outcome outcome = EditModel::Outcome::kNone;
   while (!keys.empty()) {
     std::optional<DecodedKey> key = DecodeKey(keys, false);
     outcome = editor.Apply(*key);
@@ -42,7 +42,7 @@ LineEditor::Outcome Type(LineEditor& editor, std::string_view keys) {
 }
 
 // The text with "|" where the cursor is.
-std::string Shown(const LineEditor& editor) {
+std::string Shown(const EditModel& editor) {
   std::string shown = editor.text();
   shown.insert(editor.cursor(), "|");
   return shown;
@@ -56,13 +56,13 @@ struct Case {
 void ExpectEdits(const std::vector<Case>& cases) {
   const std::vector<std::string> no_history;
   for (const Case& c : cases) {
-    LineEditor editor(&no_history);
+    EditModel editor(&no_history);
     Type(editor, c.keys);
     EXPECT_EQ(Shown(editor), c.want) << "keys: " << c.keys;
   }
 }
 
-TEST(LineEditorTest, InsertsAndDeletesWholeCharacters) {
+TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
   ExpectEdits({
       // The usual typo fix.
       {"修复登陆超时" + Repeat(kLeft, 2) + "\x7F录", "修复登录|超时"},
@@ -107,7 +107,7 @@ TEST(LineEditorTest, InsertsAndDeletesWholeCharacters) {
   });
 }
 
-TEST(LineEditorTest, MovesToEitherEnd) {
+TEST(EditModelTest, MovesToEitherEnd) {
   // Every Home and End encoding, and the control keys.
   for (std::string_view home :
        {"\x01", "\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}) {
@@ -119,7 +119,7 @@ TEST(LineEditorTest, MovesToEitherEnd) {
   }
 }
 
-TEST(LineEditorTest, MovesAndDeletesByWord) {
+TEST(EditModelTest, MovesAndDeletesByWord) {
   const std::string text = "修复 登录模块, fix-it";
   ExpectEdits({
       {text + std::string(kCtrlLeft), "修复 登录模块, fix-|it"},
@@ -168,8 +168,8 @@ TEST(LineEditorTest, MovesAndDeletesByWord) {
   });
 }
 
-TEST(LineEditorTest, TellsTheCallerWhatToDo) {
-  using Outcome = LineEditor::Outcome;
+TEST(EditModelTest, TellsTheCallerWhatToDo) {
+  using Outcome = EditModel::Outcome;
   struct OutcomeCase {
     std::string_view before;
     std::string_view key;
@@ -200,7 +200,7 @@ TEST(LineEditorTest, TellsTheCallerWhatToDo) {
   };
   const std::vector<std::string> no_history;
   for (const OutcomeCase& c : kCases) {
-    LineEditor editor(&no_history);
+    EditModel editor(&no_history);
     Type(editor, c.before);
     std::string text_before = editor.text();
     Outcome got = Type(editor, c.key);
@@ -211,7 +211,7 @@ TEST(LineEditorTest, TellsTheCallerWhatToDo) {
   }
 }
 
-TEST(LineEditorTest, StepsThroughTheHistory) {
+TEST(EditModelTest, StepsThroughTheHistory) {
   const std::vector<std::string> history = {"feat", "修复登录"};
   struct HistoryCase {
     std::string keys;
@@ -233,28 +233,28 @@ TEST(LineEditorTest, StepsThroughTheHistory) {
        "修复登录|"},
   };
   for (const HistoryCase& c : kCases) {
-    LineEditor editor(&history);
+    EditModel editor(&history);
     Type(editor, c.keys);
     EXPECT_EQ(Shown(editor), c.want) << "keys: " << c.keys;
   }
 }
 
-TEST(LineEditorTest, RecallsOnlyWhatAKeyCouldHaveTyped) {
+TEST(EditModelTest, RecallsOnlyWhatAKeyCouldHaveTyped) {
   // Answers read some other way may hold their line feed or controls.
   const std::vector<std::string> history = {"fix\tit\x1b[D\xFF\u0085!\n"};
-  LineEditor editor(&history);
+  EditModel editor(&history);
   Type(editor, kUp);
   EXPECT_EQ(Shown(editor), "fixit[D!|");
 }
 
-TEST(LineEditorTest, RefusesAnInsertThatIsNotOneCharacter) {
+TEST(EditModelTest, RefusesAnInsertThatIsNotOneCharacter) {
   // A caller that builds keys by hand cannot put controls into the text.
   const std::vector<std::string> no_history;
-  LineEditor editor(&no_history);
+  EditModel editor(&no_history);
   for (std::string_view text :
        {"", "\x1b", "\n", "\x7F", "\u009B", "ab", "\xE4\xBF", "\xFF"}) {
     EXPECT_EQ(editor.Apply({EditKey::kInsert, 1, text}),
-              LineEditor::Outcome::kNone);
+              EditModel::Outcome::kNone);
   }
   EXPECT_EQ(editor.text(), "");
 }

@@ -1,0 +1,16 @@
+#ifndef COMMITFORM_LINE_EDITOR_CHAR_WIDTH_H_
+#define COMMITFORM_LINE_EDITOR_CHAR_WIDTH_H_
+
+#include "base/utf8.h"
+
+namespace commitform {
+
+// Columns a terminal gives to code point `cp`: 2 for wide East Asian
+// characters, 0 for combining marks and format characters (which join the
+// character before them), 1 for everything else. By the Unicode tables alone,
+// not by the process's locale.
+int CharWidth(char32_t cp);
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_LINE_EDITOR_CHAR_WIDTH_H_

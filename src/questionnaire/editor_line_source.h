@@ -1,0 +1,29 @@
+#ifndef COMMITFORM_QUESTIONNAIRE_EDITOR_LINE_SOURCE_H_
+#define COMMITFORM_QUESTIONNAIRE_EDITOR_LINE_SOURCE_H_
+
+#include <string_view>
+
+#include "line_editor/line_editor.h"
+#include "questionnaire/line_source.h"
+
+namespace commitform {
+
+// Answers edited at a terminal through the line editor.
+class EditorLineSource : public LineSource {
+ public:
+  EditorLineSource(int in_fd, int out_fd) : editor_(in_fd, out_fd) {}
+
+  // An answer given with Enter ends with a line feed, as a line read from a
+  // pipe does; the end-of-input key gives kEndOfInput, a terminal that hung
+  // up or failed kError.
+  Line ReadLine(std::string_view prompt) override;
+
+  bool IsTerminal() const override { return true; }
+
+ private:
+  LineEditor editor_;
+};
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_QUESTIONNAIRE_EDITOR_LINE_SOURCE_H_
