@@ -120,13 +120,15 @@ class Sandbox:
 
     def fake_git(self, *writes, exit_status: int = 0,
                  signal: Optional[str] = None, directory: Optional[str] = None,
-                 wait_for: Optional[str] = None):
+                 wait_for: Optional[str] = None, shell: str = ""):
         """Installs a fake git in `directory` (default: the sandbox's bin).
 
         It records what it was given, waits until the file `wait_for` exists
         (when given), then performs `writes`, a sequence of
-        ("out" | "err", bytes), in order, and then exits with `exit_status`,
-        or kills itself with `signal` (a name such as "KILL")."""
+        ("out" | "err", bytes), in order, runs the shell code `shell` (where
+        $rec is the record directory and $last the message file), and then
+        exits with `exit_status`, or kills itself with `signal` (a name such
+        as "KILL")."""
         directory = directory or self.bin
         lines = [
             "#!/bin/sh",
@@ -160,6 +162,8 @@ class Sandbox:
             with open(chunk, "wb") as f:
                 f.write(data)
             lines.append(f"cat {_q(chunk)}" + (" >&2" if stream == "err" else ""))
+        if shell:
+            lines.append(shell)
         if signal:
             lines.append(f"kill -{signal} $$")
         lines.append(f"exit {exit_status}")

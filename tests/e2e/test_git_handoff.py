@@ -4,14 +4,17 @@ report of what git said or why it could not run."""
 import os
 import re
 import resource
+import select
 import signal
 import subprocess
+import time
 import unittest
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
-from helpers import (E2ETest, GIT_SUMMARY, INPUT_ENDED, LF, PLAIN_ANSWERS,
-                     PLAIN_MESSAGE, QUESTIONS, TEMP_NAME, answers, binary)
+from helpers import (E2ETest, GIT_SUMMARY, INPUT_ENDED, LF, P_TYPE,
+                     PLAIN_ANSWERS, PLAIN_MESSAGE, QUESTIONS, TEMP_NAME,
+                     Result, answers, binary)
 
 NOT_FOUND = b'exec: "git": executable file not found in $PATH\n'
 RELATIVE = (b'exec: "git": cannot run executable found relative to current '
@@ -356,6 +359,77 @@ class ReaderGoneTest(E2ETest):
         self.assertEqual((proc.returncode, stderr), (-signal.SIGPIPE, b""))
         self.assertEqual(self.assertGitRun(box).message, PLAIN_MESSAGE)
         box.assert_no_message_file(box.tmp)
+
+
+class AfterGitExitsTest(E2ETest):
+    def test_children_of_git_are_heard_for_two_seconds_then_left(self):
+        # A hook's background job writes a line 0.3 s after git's exit, and
+        # another one keeps git's output open for 8 s without writing. The
+        # second one looks, 0.5 s after git's exit, whether the message file
+        # is still there.
+        box = self.sandbox()
+        box.fake_git(
+            ("out", b"[main 1a2b3c4] x\n"), exit_status=3,
+            shell=(
+                '(sleep 0.3; echo late) &\n'
+                '(sleep 0.5; if [ -e "$last" ]; then echo kept; else echo gone; '
+                'fi > "$rec/file_during_wait"; exec sleep 8) &\n'
+                'echo $! > "$rec/holder"\n'
+                ': > "$rec/exiting"'))
+        result = box.run([], PLAIN_ANSWERS)
+        ended = time.time()
+        exiting = os.stat(os.path.join(box.rec, "exiting")).st_mtime
+        with open(os.path.join(box.rec, "holder")) as f:
+            holder = int(f.read())
+        try:
+            os.kill(holder, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.assertResult(result, QUESTIONS + b"[main 1a2b3c4] x\nlate\n", 3)
+        # About 2 s after git's exit; a bound far from the 8 s of the job,
+        # for a loaded machine.
+        self.assertLess(ended - exiting, 6.5)
+        with open(os.path.join(box.rec, "file_during_wait")) as f:
+            self.assertEqual(f.read(), "gone\n")
+
+    def test_no_descriptor_left_for_the_output_pipe(self):
+        # The limit is lowered once the program waits for the first answer
+        # (its loader needs descriptors too): with 4, only the message file
+        # fits beside the standard streams; with 5, also /dev/null for git's
+        # input, but not the pipe for its output. The failure is this
+        # program's own, though its text names git's start.
+        for limit in (4, 5):
+            with self.subTest(limit=limit):
+                box = self.sandbox()
+                env = box.env()
+                # A leak checker (sanitizer build) needs descriptors at exit.
+                env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "")
+                                       + ":detect_leaks=0")
+                proc = subprocess.Popen(
+                    [binary()], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, env=env, cwd=box.work)
+                self.addCleanup(proc.wait)
+                self.addCleanup(proc.kill)
+                shown = b""
+                end = time.monotonic() + 60
+                while not shown.endswith(P_TYPE):
+                    self.assertLess(time.monotonic(), end, shown)
+                    ready, _, _ = select.select([proc.stdout], [], [], 0.1)
+                    if ready:
+                        chunk = os.read(proc.stdout.fileno(), 4096)
+                        self.assertNotEqual(chunk, b"", "ended early")
+                        shown += chunk
+                _, hard = resource.prlimit(proc.pid, resource.RLIMIT_NOFILE)
+                resource.prlimit(proc.pid, resource.RLIMIT_NOFILE,
+                                 (limit, hard))
+                out, err = proc.communicate(PLAIN_ANSWERS, timeout=120)
+                result = Result(shown + out, err, proc.returncode)
+                self.assertResult(
+                    result,
+                    QUESTIONS + f"fork/exec {box.git}: too many open files\n"
+                    .encode(), 125)
+                self.assertGitNotRun(box)
+                box.assert_no_message_file(box.tmp)
 
 
 if __name__ == "__main__":
