@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t read_so_far = 0;
   for (std::string_view read : reads) {
     read_so_far += read.size();
-    const std::string_view decided = commitform::TrimSpace(
-        AllButLast(output.substr(0, read_so_far), 3));
+    const std::string_view decided =
+        commitform::TrimSpace(AllButLast(output.substr(0, read_so_far), 3));
     exited.Take(read);
     signaled.Take(read);
     collected.Take(read);

@@ -28,13 +28,11 @@ using Clock = std::chrono::steady_clock;
 // how often the runner looks while the pipe is quiet.
 constexpr int kExitCheckMilliseconds = 50;
 
-// Closes `fd` on exec and keeps it off descriptors 0 to 2, so that the
+// Keeps `fd`, which is closed on exec, off descriptors 0 to 2, so that the
 // child's dup2 calls onto its standard streams cannot overwrite one of the
 // descriptors they read from. False, with errno set, on failure.
-bool PrepareForChild(ScopedFd& fd) {
-  if (fd.get() > STDERR_FILENO) {
-    return fcntl(fd.get(), F_SETFD, FD_CLOEXEC) == 0;
-  }
+bool KeepOffStandardStreams(ScopedFd& fd) {
+  if (fd.get() > STDERR_FILENO) return true;
   int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (moved < 0) return false;
   fd.Reset(moved);
@@ -225,7 +223,9 @@ ProcessResult RunProgram(const std::string& path,
     return result;
   };
   ScopedFd null_fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (null_fd.get() < 0 || !PrepareForChild(null_fd)) return own_failure(errno);
+  if (null_fd.get() < 0 || !KeepOffStandardStreams(null_fd)) {
+    return own_failure(errno);
+  }
   int ends[2];
   if (pipe(ends) != 0) return own_failure(errno);
   ScopedFd read_end(ends[0]);
@@ -233,7 +233,8 @@ ProcessResult RunProgram(const std::string& path,
   // Neither end may leak into the child beyond its two output streams (one
   // thread only, so no other child can be started in between).
   if (fcntl(read_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
-      !PrepareForChild(write_end)) {
+      fcntl(write_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
+      !KeepOffStandardStreams(write_end)) {
     return own_failure(errno);
   }
 
