@@ -48,7 +48,7 @@ GitCommitResult Outcome(const ProcessResult& run, Report& report) {
   }
   // Exited, whether it recorded the commit or refused it: show what it said.
   report.Finish();
-  if (report.cut()) {
+  if (report.CutShort()) {
     return {Status::Failure(std::string(kReportCutText)), run.exit_status};
   }
   return {Status::Ok(), run.exit_status};
@@ -100,8 +100,9 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
         !s.ok()) {
       return Failed(std::move(s));
     }
-    if (Status s = file->WriteAll(message); !s.ok())
+    if (Status s = file->WriteAll(message); !s.ok()) {
       return Failed(std::move(s));
+    }
     std::string git;
     if (Status s = FindProgram("git", env.search_path, &git); !s.ok()) {
       return Failed(std::move(s));

@@ -110,7 +110,6 @@ class Child {
   // been read; meanwhile watches for the exit and calls `exited` on it.
   void ReadOutput(OutputSink& sink, std::chrono::milliseconds read_after_exit,
                   const std::function<void()>& exited) {
-    const ScopedFd& exit_watch = exit_watch_;
     char chunk[64 * 1024];
     for (;;) {
       int timeout = -1;
@@ -120,11 +119,11 @@ class Child {
                                                                  Clock::now());
         if (left.count() <= 0) return;
         timeout = static_cast<int>(left.count());
-      } else if (watch && exit_watch.get() < 0) {
+      } else if (watch && exit_watch_.get() < 0) {
         timeout = kExitCheckMilliseconds;
       }
-      pollfd fds[2] = {{read_fd_, POLLIN, 0}, {exit_watch.get(), POLLIN, 0}};
-      const bool watch_fd = watch && exit_watch.get() >= 0;
+      pollfd fds[2] = {{read_fd_, POLLIN, 0}, {exit_watch_.get(), POLLIN, 0}};
+      const bool watch_fd = watch && exit_watch_.get() >= 0;
       if (poll(fds, watch_fd ? 2 : 1, timeout) < 0) {
         fds[0].revents = fds[1].revents = 0;
         // Unable to wait for both: read on, blocking.

@@ -20,7 +20,7 @@ class Report : public OutputSink {
   // git was ended by a signal: no more is shown.
   virtual void Abandon() = 0;
   // Memory ran out: only the start of the report was, or will be, shown.
-  virtual bool cut() const = 0;
+  virtual bool CutShort() const = 0;
 };
 
 // Collects the whole output and shows it only once git has exited, in one
@@ -32,7 +32,7 @@ class CollectedReport : public Report {
   void Take(std::string_view piece) override { output_.Take(piece); }
   void Finish() override;
   void Abandon() override {}
-  bool cut() const override { return output_.cut(); }
+  bool CutShort() const override { return output_.cut(); }
 
  private:
   Output& out_;
@@ -49,7 +49,7 @@ class ShownReport : public Report {
   void Take(std::string_view piece) override;
   void Finish() override;
   void Abandon() override;
-  bool cut() const override { return cut_; }
+  bool CutShort() const override { return cut_; }
 
  private:
   // Passes writes on and notes what became of them.

@@ -56,7 +56,7 @@ TEST(ReportTest, ShownAndCollectedEndTheSame) {
     collected.Finish();
     EXPECT_EQ(terminal.text(), pipe.text());
     EXPECT_TRUE(pipe.text().ends_with("\n"));
-    EXPECT_FALSE(shown.cut());
+    EXPECT_FALSE(shown.CutShort());
   }
 }
 
