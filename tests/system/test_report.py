@@ -8,6 +8,8 @@ last line, with trailing white space, and ends with the status chosen.
 """
 
 import os
+import signal
+import subprocess
 import unittest
 
 import support
@@ -103,6 +105,51 @@ class ReportTest(unittest.TestCase):
             self.assertEqual(
                 f.read(),
                 support.QUESTIONS_OUTPUT + f"{FIRST_LINE}\nhook: done\n".encode())
+
+
+class TerminalGoneTest(unittest.TestCase):
+    def test_terminal_gone_stops_the_showing_not_the_run(self):
+        # Standard output is a pseudo-terminal whose other end is closed once
+        # git's first line is there, so that every later write fails (as
+        # after a hang-up, with SIGHUP ignored as under nohup). git then
+        # writes far more than a pipe holds: the run still reads it all,
+        # removes the message file and ends with git's status.
+        sandbox = support.Sandbox()
+        self.addCleanup(sandbox.close)
+        sandbox.write_git(
+            "echo first\n"
+            'i=0; while [ ! -e "$LOG/gone" ] && [ $i -lt 1000 ]; do '
+            "sleep 0.01; i=$((i + 1)); done\n"
+            "head -c 1000000 /dev/zero | tr '\\0' x\n"
+            ': > "$LOG/wrote"\n'
+            "exit 3\n")
+        master, slave = os.openpty()
+
+        def setup():
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+        proc = subprocess.Popen(
+            [support.binary()], stdin=subprocess.PIPE, stdout=slave,
+            stderr=slave, env=sandbox.env(), cwd=sandbox.root,
+            preexec_fn=setup, start_new_session=True)
+        self.addCleanup(proc.kill)
+        os.close(slave)
+        proc.stdin.write(support.PLAIN_ANSWERS)
+        proc.stdin.close()
+        shown = b""
+
+        def first_line():
+            nonlocal shown
+            shown += os.read(master, 65536)
+            return b"first" in shown
+
+        support.wait_until(first_line, "git's first line")
+        os.close(master)
+        open(sandbox.log_path("gone"), "w").close()
+
+        self.assertEqual(proc.wait(timeout=60), 3)
+        self.assertTrue(os.path.exists(sandbox.log_path("wrote")))
+        self.assertEqual(sandbox.message_files(), [])
 
 
 if __name__ == "__main__":
