@@ -1,6 +1,7 @@
 #include "commit/git_read.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -37,12 +38,16 @@ std::optional<std::string> RunGit(
     if (!FindProgram("git", search_path, &git).ok()) return std::nullopt;
     std::vector<std::string> argv(std::begin(kQuietGit), std::end(kQuietGit));
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ProcessResult run = RunCollectingOutput(git, argv);
-    if (run.end != ProcessResult::End::kExited || run.status != 0 ||
-        run.output_cut) {
+    CollectingSink output;
+    // What git wrote before it exited is read whole; nothing of it comes
+    // later, so there is nothing to wait for after its exit.
+    const ProcessResult run =
+        RunProgram(git, argv, output, std::chrono::milliseconds(0));
+    if (!run.status.ok() || run.signal != 0 || run.exit_status != 0 ||
+        output.cut()) {
       return std::nullopt;
     }
-    return std::move(run.output);
+    return output.text();
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
