@@ -24,25 +24,27 @@ struct ParsedAnswers {
 // lines and trailing blank lines dropped, runs of blank lines merged, a line
 // feed added).
 //
-// Line feeds before the first line are skipped; the first line is the header.
-// "<name>(<scope>): <subject>" and
-// "<name>: <subject>", where <name> is one of the eight type names, fill the
-// type, the scope (up to the first "): ") and the subject; any other first
-// line, an unknown name included, is the subject as a whole, so that nothing
-// is lost. What follows the header line is cut into three pieces: the body,
-// up to the first paragraph that starts with "BREAKING CHANGE: " or
-// "Closes fix "; then that paragraph with everything up to the first
+// Line feeds before the first line are skipped; the first line is the
+// header. "<name>(<scope>): <subject>" and "<name>: <subject>", where <name>
+// is one of the eight type names, fill the type, the scope (up to the first
+// "): ") and the subject (empty when the line ends at the colon); any other
+// first line, an unknown name included, is the subject as a whole, so that
+// nothing is lost. What follows the header line is cut into three pieces:
+// the body, up to the first paragraph that starts with "BREAKING CHANGE: "
+// or "Closes fix "; then that paragraph with what follows it up to the first
 // paragraph that starts with the other prefix; then that one up to the end.
-// So a footer runs over as many paragraphs as follow it, and a paragraph
-// that belongs to no footer stays in the body, line breaks and all.
+// A paragraph starts the text or follows a blank line. So a footer runs over
+// the paragraphs that follow it, as the layout puts a multi-paragraph
+// answer, and every paragraph before the first footer is body, line breaks
+// and all. Only the type, scope and subject are sure to hold no line break.
 //
 // A message that GenerateCommit laid out gives back its answers exactly
-// when they are trimmed, the scope and the subject hold no line break and the
-// scope no "): ", the body neither starts with a prefix nor holds one after
-// a blank line, the breaking change holds no "\n\nCloses fix " and the
-// closed issues no "\n\nBREAKING CHANGE: " (answers outside these rules can
-// lay out the same message as other answers do, and this reading is one of
-// them).
+// when they are trimmed, the scope and the subject hold no line break and
+// the scope no "): ", the body neither starts with a prefix nor holds one
+// after a blank line, the breaking change holds no "\n\nCloses fix " and
+// the closed issues no "\n\nBREAKING CHANGE: ". Answers outside these rules
+// can lay out the same message as other answers do; this reading is one of
+// them.
 ParsedAnswers ParseMessage(std::string_view message);
 
 }  // namespace commitform
