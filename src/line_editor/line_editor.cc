@@ -24,6 +24,7 @@ namespace {
 constexpr int kRestOfKeyMs = 50;
 
 constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 24;
 
 // How soon the LF of a CR LF comes when the two were read apart.
 constexpr std::chrono::milliseconds kLineFeedAfterCr(1000);
@@ -221,10 +222,10 @@ class TerminalHold {
 };
 
 // Keeps the way to the end of the answer ready for the handlers.
-void NoteWayToEnd(const LineRenderer& renderer, int out_fd, int columns) {
+void NoteWayToEnd(const LineRenderer& renderer, int out_fd, ScreenSize size) {
   to_end_length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::string bytes = renderer.ToEnd(columns);
+  std::string bytes = renderer.ToEnd(size);
   if (bytes.size() > sizeof to_end) return;  // never: a few short moves
   bytes.copy(to_end, bytes.size());
   shown_fd = out_fd;
@@ -250,13 +251,19 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
   bool stale = false;       // the screen does not show the editor's state
   bool waited_out = false;  // the rest of a key did not come in time
   // Writes a drawing of the answer; the handlers learn the way to its end.
-  auto draw =
-      [&](std::string (LineRenderer::*how)(std::string_view, size_t, int)) {
-        const int columns = Columns();
-        out_.Write((renderer.*how)(editor.text(), editor.cursor(), columns));
-        NoteWayToEnd(renderer, out_fd_, columns);
-        stale = false;
-      };
+  auto draw = [&](std::string (LineRenderer::*how)(std::string_view, size_t,
+                                                   ScreenSize)) {
+    const ScreenSize size = Size();
+    out_.Write((renderer.*how)(editor.text(), editor.cursor(), size));
+    NoteWayToEnd(renderer, out_fd_, size);
+    stale = false;
+  };
+  auto update = [&] {
+    const ScreenSize size = Size();
+    out_.Write(renderer.Update(editor.text(), editor.cursor(), 0, size));
+    NoteWayToEnd(renderer, out_fd_, size);
+    stale = false;
+  };
   for (;;) {
     size_t used = 0;
     while (used < pending_.size()) {
@@ -278,7 +285,7 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
           break;
         case EditModel::Outcome::kAccept:
           to_end_length = 0;  // the cursor leaves the answer now
-          out_.Write(renderer.Finish(editor.text(), Columns()));
+          out_.Write(renderer.Finish(editor.text(), Size()));
           if (lone_cr && used == pending_.size()) {
             drop_line_feed_until_ =
                 std::chrono::steady_clock::now() + kLineFeedAfterCr;
@@ -292,7 +299,7 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
           line.text = editor.text();
           return line;
         case EditModel::Outcome::kEndOfInput:
-          if (stale) draw(&LineRenderer::Update);
+          if (stale) update();
           pending_.erase(0, used);
           TakeWhatIsReady();
           line.end = End::kEndOfInput;
@@ -315,7 +322,7 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
         resized = 0;
         stale = true;
       }
-      if (stale) draw(&LineRenderer::Update);
+      if (stale) update();
       fill = FillPending(pending_.empty() ? -1 : kRestOfKeyMs);
       waited_out = fill == Fill::kTimeout;
     }
@@ -368,12 +375,13 @@ void LineEditor::TakeWhatIsReady() {
   }
 }
 
-int LineEditor::Columns() const {
-  winsize size;
-  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
-    return kDefaultColumns;
-  }
-  return size.ws_col;
+ScreenSize LineEditor::Size() const {
+  ScreenSize size{kDefaultColumns, kDefaultRows};
+  winsize window;
+  if (ioctl(out_fd_, TIOCGWINSZ, &window) != 0) return size;
+  if (window.ws_col > 0) size.columns = window.ws_col;
+  if (window.ws_row > 0) size.rows = window.ws_row;
+  return size;
 }
 
 }  // namespace commitform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/output.h"
+#include "line_editor/line_renderer.h"
 
 namespace commitform {
 
@@ -60,7 +61,7 @@ class LineEditor {
   // keys typed ahead, also what follows them closely.
   void TakeWhatIsReady();
 
-  int Columns() const;
+  ScreenSize Size() const;
 
   int in_fd_;
   int out_fd_;

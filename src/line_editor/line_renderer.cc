@@ -97,7 +97,8 @@ Drawing Lay(std::string_view prompt, std::string_view text, size_t cursor,
 LineRenderer::LineRenderer(std::string_view prompt) : prompt_(prompt) {}
 
 std::string LineRenderer::Update(std::string_view text, size_t cursor,
-                                 int columns) {
+                                 size_t /*changed_from*/, ScreenSize size) {
+  const int columns = size.columns;
   // The row of the cursor as drawn last, at today's width: the terminal has
   // re-wrapped what it shows if the width changed.
   int cursor_row = 0;
@@ -118,28 +119,32 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
 }
 
 std::string LineRenderer::DrawAnew(std::string_view text, size_t cursor,
-                                   int columns) {
+                                   ScreenSize size) {
+  const int columns = size.columns;
   std::string out = "\r\x1b[J";
   Draw(out, text, cursor, columns);
   return out;
 }
 
 std::string LineRenderer::ClearScreen(std::string_view text, size_t cursor,
-                                      int columns) {
+                                      ScreenSize size) {
+  const int columns = size.columns;
   std::string out = "\x1b[H\x1b[2J";
   Draw(out, text, cursor, columns);
   return out;
 }
 
-std::string LineRenderer::Finish(std::string_view text, int columns) {
-  std::string out = Update(text, text.size(), columns);
+std::string LineRenderer::Finish(std::string_view text, ScreenSize size) {
+  const int columns = size.columns;
+  std::string out = Update(text, text.size(), 0, size);
   // Unless the text ended at a row's end and the cursor went to the next row
   // already, move there as the echo of the line feed would.
   if (!Lay(prompt_, text, text.size(), columns).ends_row) out.append("\r\n");
   return out;
 }
 
-std::string LineRenderer::ToEnd(int columns) const {
+std::string LineRenderer::ToEnd(ScreenSize size) const {
+  const int columns = size.columns;
   std::string out;
   if (prompt_only_) return out;
   const Drawing drawing = Lay(prompt_, shown_text_, shown_cursor_, columns);

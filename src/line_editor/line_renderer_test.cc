@@ -249,6 +249,9 @@ class VirtualTerminal {
   Position last_placed_;
 };
 
+// A window high enough for every answer drawn in it.
+ScreenSize Tall(int columns) { return {columns, 1000}; }
+
 // The prompts of the program: the one of the short description, and the one
 // of the breaking change, wider than 80 columns.
 constexpr std::string_view kSubjectPrompt = "对本次提交进行简短描述(必填): ";
@@ -301,8 +304,8 @@ struct Session {
       keys.remove_prefix(key->length);
       switch (editor.Apply(*key)) {
         case EditModel::Outcome::kRedraw:
-          terminal.Write(
-              renderer.Update(editor.text(), editor.cursor(), columns));
+          terminal.Write(renderer.Update(editor.text(), editor.cursor(), 0,
+                                         Tall(columns)));
           break;
         default:
           continue;
@@ -372,7 +375,7 @@ TEST(LineRendererTest, WrapsAsTheTerminalDoes) {
     VirtualTerminal terminal(c.columns);
     terminal.Write("问题: ");
     LineRenderer renderer("问题: ");
-    terminal.Write(renderer.Update(text, c.cursor, c.columns));
+    terminal.Write(renderer.Update(text, c.cursor, 0, Tall(c.columns)));
     EXPECT_EQ(terminal.Screen(), c.screen) << c.columns << " columns";
     EXPECT_EQ(terminal.cursor(), c.position) << c.columns << " columns";
   }
@@ -408,9 +411,9 @@ TEST(LineRendererTest, FinishesAsTheEchoOfEnterDoes) {
     terminal.Write(c.prompt);
     LineRenderer renderer(c.prompt);
     if (!c.text.empty()) {
-      terminal.Write(renderer.Update(c.text, c.cursor, c.columns));
+      terminal.Write(renderer.Update(c.text, c.cursor, 0, Tall(c.columns)));
     }
-    terminal.Write(renderer.Finish(c.text, c.columns));
+    terminal.Write(renderer.Finish(c.text, Tall(c.columns)));
 
     VirtualTerminal echoed(c.columns);
     echoed.Write(kEarlier);
@@ -481,7 +484,7 @@ TEST(LineRendererTest, MovesToTheEndWithoutDrawing) {
         terminal.Write(kEarlier);
         terminal.Write(prompt);
         LineRenderer renderer(prompt);
-        terminal.Write(renderer.Update(text, cursor, columns));
+        terminal.Write(renderer.Update(text, cursor, 0, Tall(columns)));
         const std::vector<std::string> drawn = terminal.Screen();
         VirtualTerminal want(columns);
         want.Write(kEarlier);
@@ -490,7 +493,7 @@ TEST(LineRendererTest, MovesToTheEndWithoutDrawing) {
         Position end = want.cursor();
         if (want.pending_wrap()) end = {end.row + 1, 0};
 
-        terminal.Write(renderer.ToEnd(columns));
+        terminal.Write(renderer.ToEnd(Tall(columns)));
         EXPECT_EQ(terminal.Screen(), drawn);
         EXPECT_EQ(terminal.cursor(), end);
       }
@@ -505,7 +508,7 @@ TEST(LineRendererTest, DrawsAnewOnTheCurrentRow) {
     terminal.Write(kEarlier);
     terminal.Write(kSubjectPrompt);
     LineRenderer renderer(kSubjectPrompt);
-    terminal.Write(renderer.Update(text, text.size(), columns));
+    terminal.Write(renderer.Update(text, text.size(), 0, Tall(columns)));
     // As after the program was stopped and resumed: the shell wrote a line.
     terminal.Write("\r\n[1]+  Stopped\r\n");
     VirtualTerminal want = terminal;
@@ -515,9 +518,9 @@ TEST(LineRendererTest, DrawsAnewOnTheCurrentRow) {
     before_cursor.Write(kSubjectPrompt);
     before_cursor.Write("修复");
 
-    terminal.Write(renderer.DrawAnew(text, 6, columns));
+    terminal.Write(renderer.DrawAnew(text, 6, Tall(columns)));
     // Then a key as usual.
-    terminal.Write(renderer.Update(text, 3, columns));
+    terminal.Write(renderer.Update(text, 3, 0, Tall(columns)));
     EXPECT_EQ(terminal.Screen(), want.Screen()) << columns;
     EXPECT_EQ(terminal.cursor(), before_cursor.last_placed()) << columns;
   }
@@ -530,9 +533,9 @@ TEST(LineRendererTest, ClearsTheScreenAndDrawsAtTheTop) {
     terminal.Write(kEarlier);
     terminal.Write(kBreakingPrompt);
     LineRenderer renderer(kBreakingPrompt);
-    terminal.Write(renderer.Update(text, text.size(), columns));
-    terminal.Write(renderer.ClearScreen(text, 3, columns));
-    terminal.Write(renderer.Update(text, 0, columns));
+    terminal.Write(renderer.Update(text, text.size(), 0, Tall(columns)));
+    terminal.Write(renderer.ClearScreen(text, 3, Tall(columns)));
+    terminal.Write(renderer.Update(text, 0, 0, Tall(columns)));
 
     // The earlier lines are gone: the prompt starts on the first row.
     VirtualTerminal top(columns);
