@@ -20,7 +20,8 @@ namespace {
 constexpr int kExitUsage = 2;
 
 // Asks the six questions in order; nullopt when the input ended before a
-// required answer.
+// required answer, or when the terminal hung up at any question: a commit
+// holds only what the user confirmed.
 std::optional<Commit> AskQuestions(Console console) {
   Commit commit;
   commit.Type = InputType(console);
@@ -32,8 +33,11 @@ std::optional<Commit> AskQuestions(Console console) {
   if (!subject) return std::nullopt;
   commit.Subject = std::move(*subject);
   commit.Body = InputBody(console);
+  if (console.in.HungUp()) return std::nullopt;
   commit.BreakingChange = InputBreakingChange(console);
+  if (console.in.HungUp()) return std::nullopt;
   commit.Closes = InputCloses(console);
+  if (console.in.HungUp()) return std::nullopt;
   return commit;
 }
 

@@ -1,13 +1,13 @@
 #ifndef COMMITFORM_LINE_EDITOR_LINE_EDITOR_H_
 #define COMMITFORM_LINE_EDITOR_LINE_EDITOR_H_
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/output.h"
 #include "line_editor/line_renderer.h"
+#include "line_editor/terminal_input.h"
 
 namespace commitform {
 
@@ -22,10 +22,10 @@ namespace commitform {
 //
 // Reads answers at a terminal through the line editor. The terminal's
 // settings are changed only while an answer is read and are given back on
-// every way out; signals that end or stop the process are handled only
-// meanwhile, to give the settings back first. One object serves the whole
-// run: bytes read past an answer (typed or pasted ahead) answer the following
-// questions, and the answers given are the history for Up and Down.
+// every way out, also when a signal ends or stops the process meanwhile
+// (TerminalHold, EditorSignals). One object serves the whole run: bytes read
+// past an answer (typed or pasted ahead) answer the following questions, and
+// the answers given are the history for Up and Down.
 class LineEditor {
  public:
   LineEditor(int in_fd, int out_fd);
@@ -36,7 +36,8 @@ class LineEditor {
   enum class End {
     kEnter,       // the text is the answer
     kEndOfInput,  // the end-of-input key on an empty answer; the text is ""
-    kError,       // the terminal hung up or failed; errno in `error`
+    kHangUp,      // the terminal is gone; the text is "" (never confirmed)
+    kError,       // the terminal failed; errno in `error`, the text is ""
   };
   struct Answer {
     std::string text;
@@ -49,12 +50,7 @@ class LineEditor {
   Answer ReadLine(std::string_view prompt);
 
  private:
-  enum class Fill { kBytes, kTimeout, kNothing, kFailed };
-
-  // Waits up to `timeout_ms` (-1: without limit) for input and appends what
-  // comes to pending_. kNothing after an interruption; kFailed with errno set
-  // when the terminal hung up or failed.
-  Fill FillPending(int timeout_ms);
+  class Session;
 
   // Reads what has come already, before the terminal is given back: what
   // comes while it collects lines again is edited and echoed by it. After
@@ -66,10 +62,8 @@ class LineEditor {
   int in_fd_;
   int out_fd_;
   FdOutput out_;
-  std::string pending_;  // read but not used yet
-  // The last answer ended with a CR that was the last byte read: a LF that
-  // comes first in the next read, before this time, belongs to it.
-  std::chrono::steady_clock::time_point drop_line_feed_until_;
+  TerminalInput input_;
+  std::string pending_;               // read but not used yet
   std::vector<std::string> history_;  // oldest first
 };
 

@@ -19,7 +19,6 @@ class LineSource {
   struct Line {
     std::string text;  // everything read, line feed included
     End end = End::kLineFeed;
-    int error = 0;  // errno for End::kError
   };
 
   virtual ~LineSource() = default;
@@ -30,6 +29,13 @@ class LineSource {
 
   // Whether the input is a terminal, where an end of input is not final.
   virtual bool IsTerminal() const = 0;
+
+  // Whether the terminal where answers are edited has hung up or failed.
+  // The line being edited then was never confirmed and is read as empty;
+  // nothing more can be answered, and the run must end without recording
+  // anything. Lines read as they come (a pipe, the terminal's own line mode)
+  // hold only what was completed, and never count as hung up.
+  virtual bool HungUp() const { return false; }
 };
 
 }  // namespace commitform

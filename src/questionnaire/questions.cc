@@ -34,7 +34,7 @@ Answer Ask(Console console, std::string_view prompt) {
   LineSource::Line line = console.in.ReadLine(prompt);
   Answer answer;
   answer.final =
-      line.end == LineSource::End::kError ||
+      line.end == LineSource::End::kError || console.in.HungUp() ||
       (line.end == LineSource::End::kEndOfInput && !console.in.IsTerminal());
   answer.text = std::move(line.text);
   TrimSpaceInPlace(answer.text);

@@ -34,6 +34,10 @@ std::optional<std::string> InputScope(Console console);
 std::optional<std::string> InputSubject(Console console);
 
 // The optional ones ask once; an empty answer, or none, is absent.
+//
+// Where the terminal hung up while a question was asked
+// (console.in.HungUp()), every question gives up at once with nothing, and
+// the run must end without recording anything.
 std::optional<std::string> InputBody(Console console);
 std::optional<std::string> InputBreakingChange(Console console);
 std::optional<std::string> InputCloses(Console console);
