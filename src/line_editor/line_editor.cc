@@ -246,9 +246,11 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
     return line;
   }
   LineRenderer renderer(prompt);
-  EditModel editor(&history_);
-  bool stale = false;       // the screen does not show the editor's state
-  bool waited_out = false;  // the rest of a key did not come in time
+  History history;
+  for (const std::string& answer : history_) history.Add(answer);
+  EditModel editor(&history, EditOptions{});
+  KeyDecoder decoder;
+  bool stale = false;  // the screen does not show the editor's state
   // Writes a drawing of the answer; the handlers learn the way to its end.
   auto draw =
       [&](std::string (LineRenderer::*how)(std::string_view, size_t, int)) {
@@ -258,15 +260,10 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
         stale = false;
       };
   for (;;) {
-    size_t used = 0;
-    while (used < pending_.size()) {
-      std::string_view rest = std::string_view(pending_).substr(used);
-      std::optional<DecodedKey> key = DecodeKey(rest, !waited_out);
-      if (!key) break;
-      waited_out = false;
-      bool lone_cr =
-          key->key == EditKey::kEnter && rest[0] == '\r' && key->length == 1;
-      used += key->length;
+    decoder.Feed(pending_);
+    pending_.clear();
+    while (std::optional<DecodedKey> key = decoder.Next()) {
+      bool lone_cr = key->key == EditKey::kEnter && key->text == "\r";
       switch (editor.Apply(*key)) {
         case EditModel::Outcome::kNone:
           break;
@@ -276,14 +273,17 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
         case EditModel::Outcome::kClearScreen:
           draw(&LineRenderer::ClearScreen);
           break;
-        case EditModel::Outcome::kAccept:
+        case EditModel::Outcome::kAccept: {
           to_end_length = 0;  // the cursor leaves the answer now
           out_.Write(renderer.Finish(editor.text(), Columns()));
-          if (lone_cr && used == pending_.size()) {
+          if (lone_cr && decoder.empty()) {
             drop_line_feed_until_ =
                 std::chrono::steady_clock::now() + kLineFeedAfterCr;
           }
-          pending_.erase(0, used);
+          // The rest of a paste answers the questions that follow.
+          std::string rest = editor.TakeRest();
+          if (!rest.empty()) pending_ = "\x1b[200~" + rest + "\x1b[201~";
+          pending_.append(decoder.buffered());
           TakeWhatIsReady();
           if (!editor.text().empty() &&
               (history_.empty() || history_.back() != editor.text())) {
@@ -291,15 +291,15 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
           }
           line.text = editor.text();
           return line;
+        }
         case EditModel::Outcome::kEndOfInput:
           if (stale) draw(&LineRenderer::Update);
-          pending_.erase(0, used);
+          pending_.assign(decoder.buffered());
           TakeWhatIsReady();
           line.end = End::kEndOfInput;
           return line;
       }
     }
-    pending_.erase(0, used);
 
     // Input that is there already (the rest of a paste) is applied before
     // drawing: a large paste costs a few redraws, not one per character.
@@ -316,8 +316,8 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
         stale = true;
       }
       if (stale) draw(&LineRenderer::Update);
-      fill = FillPending(pending_.empty() ? -1 : kRestOfKeyMs);
-      waited_out = fill == Fill::kTimeout;
+      fill = FillPending(decoder.WaitsForEscape() ? kRestOfKeyMs : -1);
+      if (fill == Fill::kTimeout) decoder.EscapeTimedOut();
     }
     if (fill == Fill::kFailed) {
       // A terminal that hung up or failed gives nothing more: the run ends
