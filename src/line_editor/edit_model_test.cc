@@ -109,6 +109,10 @@ TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
       // Until something is typed before it, which it then joins.
       {"\u0301a" + std::string(kHome) + "x", "x\u0301|a"},
       {"\u0301" + std::string(kHome) + "\u0302", "\u0302\u0301|"},
+      // Tab types a tab, which is one character like any other.
+      {"a\tb", "a\tb|"},
+      {"a\tb" + std::string(kLeft) + "\x7F", "a|b"},
+      {"a\t\u0301b" + Repeat(kLeft, 2), "a|\t\u0301b"},
       // Ctrl-D deletes under the cursor when there is text.
       {"ab" + std::string(kLeft) + "\x04", "a|"},
       {"ab\x04", "ab|"},
