@@ -30,13 +30,24 @@ std::string Repeat(std::string_view keys, int times) {
   return out;
 }
 
+// A bracketed paste of `bytes`.
+std::string Paste(std::string_view bytes) {
+  return "\x1b[200~" + std::string(bytes) + "\x1b[201~";
+}
+
 // Decodes `keys` and applies them; returns the outcome of the last one.
 EditModel::Outcome Type(EditModel& editor, std::string_view keys) {
   EditModel::Outcome outcome = EditModel::Outcome::kNone;
-  while (!keys.empty()) {
-    std::optional<DecodedKey> key = DecodeKey(keys, false);
+  KeyDecoder decoder;
+  decoder.Feed(keys);
+  for (;;) {
+    std::optional<DecodedKey> key = decoder.Next();
+    if (!key && decoder.WaitsForEscape()) {
+      decoder.EscapeTimedOut();
+      key = decoder.Next();
+    }
+    if (!key) break;
     outcome = editor.Apply(*key);
-    keys.remove_prefix(key->length);
   }
   return outcome;
 }
@@ -48,15 +59,21 @@ std::string Shown(const EditModel& editor) {
   return shown;
 }
 
+EditOptions Paragraph(bool paragraph) {
+  EditOptions options;
+  options.paragraph = paragraph;
+  return options;
+}
+
 struct Case {
   std::string keys;
   std::string_view want;  // text and cursor, as Shown() gives them
 };
 
-void ExpectEdits(const std::vector<Case>& cases) {
-  const std::vector<std::string> no_history;
+void ExpectEdits(const std::vector<Case>& cases,
+                 const EditOptions& options = {}) {
   for (const Case& c : cases) {
-    EditModel editor(&no_history);
+    EditModel editor(nullptr, options);
     Type(editor, c.keys);
     EXPECT_EQ(Shown(editor), c.want) << "keys: " << c.keys;
   }
@@ -92,14 +109,19 @@ TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
       // Until something is typed before it, which it then joins.
       {"\u0301a" + std::string(kHome) + "x", "x\u0301|a"},
       {"\u0301" + std::string(kHome) + "\u0302", "\u0302\u0301|"},
+      // Tab types a tab, which is one character like any other.
+      {"a\tb", "a\tb|"},
+      {"a\tb" + std::string(kLeft) + "\x7F", "a|b"},
+      {"a\t\u0301b" + Repeat(kLeft, 2), "a|\t\u0301b"},
       // Ctrl-D deletes under the cursor when there is text.
       {"ab" + std::string(kLeft) + "\x04", "a|"},
       {"ab\x04", "ab|"},
       // Keys that edit nothing insert nothing.
-      {"ab\x1bOP\x1b[15~\x1b[2~\x1b[5~\t\x07\x1bx\x1b[[A\u0085\xFF\x1b[?1;2c"
+      {"ab\x1bOP\x1b[15~\x1b[2~\x1b[5~\x07\x1bx\x1b[[A\u0085\xFF\x1b[?1;2c"
        "\x1b\xE4\xBF\xAE\x03\x1b c",
        "abc|"},
-      // Alt-Enter, and strings such as a window title, whatever they hold.
+      // Alt-Enter in a one-line answer, and strings such as a window title,
+      // whatever they hold.
       {"a\x1b\rb\x1b\nc", "abc|"},
       {"a\x1b]0;title\x07"
        "b\x1b]2;修复\r\x1b\\c\x1bP1$r0m\x1b\\\x1b_x\x07",
@@ -198,9 +220,8 @@ TEST(EditModelTest, TellsTheCallerWhatToDo) {
       {"", kUp, Outcome::kNone},  // no history
       {"", kDown, Outcome::kNone},
   };
-  const std::vector<std::string> no_history;
   for (const OutcomeCase& c : kCases) {
-    EditModel editor(&no_history);
+    EditModel editor(nullptr, {});
     Type(editor, c.before);
     std::string text_before = editor.text();
     Outcome got = Type(editor, c.key);
@@ -212,7 +233,9 @@ TEST(EditModelTest, TellsTheCallerWhatToDo) {
 }
 
 TEST(EditModelTest, StepsThroughTheHistory) {
-  const std::vector<std::string> history = {"feat", "修复登录"};
+  History history;
+  history.Add("feat");
+  history.Add("修复登录");
   struct HistoryCase {
     std::string keys;
     std::string_view want;
@@ -233,7 +256,7 @@ TEST(EditModelTest, StepsThroughTheHistory) {
        "修复登录|"},
   };
   for (const HistoryCase& c : kCases) {
-    EditModel editor(&history);
+    EditModel editor(&history, {});
     Type(editor, c.keys);
     EXPECT_EQ(Shown(editor), c.want) << "keys: " << c.keys;
   }
@@ -241,22 +264,219 @@ TEST(EditModelTest, StepsThroughTheHistory) {
 
 TEST(EditModelTest, RecallsOnlyWhatAKeyCouldHaveTyped) {
   // Answers read some other way may hold their line feed or controls.
-  const std::vector<std::string> history = {"fix\tit\x1b[D\xFF\u0085!\n"};
-  EditModel editor(&history);
-  Type(editor, kUp);
-  EXPECT_EQ(Shown(editor), "fixit[D!|");
+  History history;
+  history.Add("fix\tit\x1b[D\xFF\u0085!\r\nmore\n");
+  EditModel one_line(&history, {});
+  Type(one_line, kUp);
+  EXPECT_EQ(Shown(one_line), "fix\tit[D! more|");
+  EditModel paragraph(&history, Paragraph(true));
+  Type(paragraph, kUp);
+  EXPECT_EQ(Shown(paragraph), "fix\tit[D!\nmore|");
 }
 
-TEST(EditModelTest, RefusesAnInsertThatIsNotOneCharacter) {
+TEST(EditModelTest, KeepsOnlyPrintableCharactersOfAnInsert) {
   // A caller that builds keys by hand cannot put controls into the text.
-  const std::vector<std::string> no_history;
-  EditModel editor(&no_history);
+  EditModel editor(nullptr, {});
   for (std::string_view text :
-       {"", "\x1b", "\n", "\x7F", "\u009B", "ab", "\xE4\xBF", "\xFF"}) {
-    EXPECT_EQ(editor.Apply({EditKey::kInsert, 1, text}),
-              EditModel::Outcome::kNone);
+       {"", "\x1b", "\n", "\t", "\x7F", "\u009B", "\xE4\xBF", "\xFF"}) {
+    EXPECT_EQ(editor.Apply({EditKey::kInsert, std::string(text)}),
+              EditModel::Outcome::kNone)
+        << text;
   }
-  EXPECT_EQ(editor.text(), "");
+  EXPECT_EQ(editor.Apply({EditKey::kInsert, "a\x1b[Db\n\t\xFF修"}),
+            EditModel::Outcome::kRedraw);
+  EXPECT_EQ(Shown(editor), "a[Db修|");
+}
+
+TEST(HistoryTest, KeepsAnswersButEmptyOnesAndRepeatsOfTheNewest) {
+  History history;
+  for (std::string_view answer : {"", "feat", "feat", "", "fix", "feat"}) {
+    history.Add(answer);
+  }
+  EXPECT_EQ(history.entries(),
+            (std::vector<std::string>{"feat", "fix", "feat"}));
+}
+
+TEST(EditModelTest, StartsFromTheInitialText) {
+  struct InitialCase {
+    bool paragraph;
+    std::string_view initial;
+    std::string keys;
+    std::string_view want;
+  };
+  const InitialCase kCases[] = {
+      {false, "修复登录", "", "修复登录|"},
+      {false, "修复登录", "超时", "修复登录超时|"},
+      {false, "修复登录", "\x15", "|"},
+      {false, "修复登录", "\x7F", "修复登|"},
+      // What a key could not have typed is dropped; a line break in a
+      // one-line answer keeps the words apart.
+      {false, "a\x1b[D\tb\r\nc\xFF\n", "", "a[D\tb c|"},
+      {true, "a\x1b[D\tb\r\nc\xFF\n", "", "a[D\tb\nc|"},
+  };
+  for (const InitialCase& c : kCases) {
+    EditOptions options;
+    options.paragraph = c.paragraph;
+    options.initial = c.initial;
+    EditModel editor(nullptr, options);
+    EXPECT_EQ(editor.TakeChange(), 0u);  // nothing of it is drawn yet
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.initial << " then " << c.keys;
+  }
+  EditModel empty(nullptr, {});
+  EXPECT_EQ(empty.TakeChange(), std::string::npos);
+}
+
+TEST(EditModelTest, TakesAPasteAsAnEdit) {
+  using Outcome = EditModel::Outcome;
+  struct PasteCase {
+    bool paragraph;
+    std::string keys;
+    std::string_view want;
+    Outcome outcome;
+    std::string_view rest;
+  };
+  const std::string left(kLeft);
+  const PasteCase kCases[] = {
+      // A paste lands at the cursor, tabs and all.
+      {false, "ab" + left + Paste("X\tY"), "aX\tY|b", Outcome::kRedraw, ""},
+      {true, "ab" + left + Paste("X\tY"), "aX\tY|b", Outcome::kRedraw, ""},
+      // Nothing in it is a key; controls are dropped as typed ones are.
+      {false, "ab" + Paste("\x1b[D\x03\x7F\x04\u0085c\xFF\xE4\r"), "ab[Dc|",
+       Outcome::kAccept, ""},
+      {false, Paste(""), "|", Outcome::kNone, ""},
+      {true, Paste("\x1b\x03"), "|", Outcome::kNone, ""},
+      // In a one-line answer the first line break ends the answer, and the
+      // rest is for the answers that follow, line breaks as LF.
+      {false, "ab" + left + Paste("第一行\r\n第二行\r第三行\n\t第四行\r"),
+       "a第一行|b", Outcome::kAccept, "第二行\n第三行\n\t第四行\n"},
+      {false, "ab" + Paste("\r\n第二行"), "ab|", Outcome::kAccept, "第二行"},
+      {false, Paste("第一行\n"), "第一行|", Outcome::kAccept, ""},
+      // In a paragraph answer all of it stays.
+      {true, "ab" + left + Paste("第一行\r\n第二行\r第三行\n\t第四行\r"),
+       "a第一行\n第二行\n第三行\n\t第四行\n|b", Outcome::kRedraw, ""},
+  };
+  for (const PasteCase& c : kCases) {
+    EditModel editor(nullptr, Paragraph(c.paragraph));
+    EXPECT_EQ(Type(editor, c.keys), c.outcome) << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+    EXPECT_EQ(editor.TakeRest(), c.rest) << c.keys;
+    EXPECT_EQ(editor.TakeRest(), "") << c.keys;
+  }
+}
+
+TEST(EditModelTest, EditsTheLinesOfAParagraph) {
+  const std::string alt_enter = "\x1b\r";
+  const std::string up(kUp);
+  const std::string down(kDown);
+  struct ParagraphCase {
+    std::string keys;
+    std::string_view want;
+  };
+  const ParagraphCase kCases[] = {
+      {"ab" + alt_enter + "cd", "ab\ncd|"},
+      {"ab" + alt_enter + alt_enter + "\x7F" + "cd", "ab\ncd|"},
+      // Up and Down keep the column, by the columns characters take.
+      {"abc" + alt_enter + "d" + up, "a|bc\nd"},
+      {"abc" + alt_enter + "d" + up + down, "abc\nd|"},
+      {"修复登录" + alt_enter + "ab" + up, "修|复登录\nab"},
+      {"修复" + alt_enter + "x" + up, "|修复\nx"},  // never past the column
+      {"\tab" + alt_enter + "123456789" + up, "\ta|b\n123456789"},
+      {"ab" + alt_enter + "cdef" + std::string(kHome) + down, "ab\n|cdef"},
+      // The column is kept across a shorter line, until another key.
+      {"abcdef" + alt_enter + "xy" + alt_enter + "abcdef" + up + up,
+       "abcdef|\nxy\nabcdef"},
+      {"abcdef" + alt_enter + "xy" + alt_enter + "abcdef" + up +
+           std::string(kLeft) + up,
+       "a|bcdef\nxy\nabcdef"},
+      {"abcdef" + alt_enter + "xy" + alt_enter + "abcdef" + "\x01" + down +
+           down,
+       "abcdef\nxy\n|abcdef"},
+      // A mark at the start of a line stands alone.
+      {"a" + alt_enter + "\u0301" + std::string(kLeft), "a\n|\u0301"},
+  };
+  for (const ParagraphCase& c : kCases) {
+    EditModel editor(nullptr, Paragraph(true));
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+  }
+}
+
+TEST(EditModelTest, RecallsTheHistoryOnlyFromTheFirstOrLastLine) {
+  History history;
+  history.Add("旧的回答");
+  history.Add("第一行\n第二行");
+  const std::string alt_enter = "\x1b\r";
+  const std::string up(kUp);
+  const std::string down(kDown);
+  struct HistoryCase {
+    bool paragraph;
+    std::string keys;
+    std::string_view want;
+  };
+  const HistoryCase kCases[] = {
+      {true, "ab" + alt_enter + "cd" + up, "ab|\ncd"},
+      {true, "ab" + alt_enter + "cd" + up + up, "第一行\n第二行|"},
+      {true, "ab" + alt_enter + "cd" + up + up + down, "ab\ncd|"},
+      // Within a recalled answer Up moves between its lines first.
+      {true, up + up, "第一行|\n第二行"},
+      {true, up + up + up, "旧的回答|"},
+      {true, up + up + up + down, "第一行\n第二行|"},
+      {true, up + up + up + down + down, "|"},
+      // Down from a line that is not the last moves to the next.
+      {true, up + up + down, "第一行\n第二行|"},
+      // A one-line answer recalls with every Up, line breaks as spaces.
+      {false, up, "第一行 第二行|"},
+      {false, up + up, "旧的回答|"},
+      {false, "ab\x1b\rcd" + up, "第一行 第二行|"},
+  };
+  for (const HistoryCase& c : kCases) {
+    EditModel editor(&history, Paragraph(c.paragraph));
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+  }
+}
+
+// Where the text changed, for the renderer to draw from.
+TEST(EditModelTest, ReportsTheLowestChange) {
+  constexpr size_t kNothing = std::string::npos;
+  History history;
+  history.Add("fix login");
+  history.Add("修");
+  struct ChangeCase {
+    bool paragraph;
+    std::string_view initial;
+    std::string keys;
+    size_t want;
+  };
+  const std::string left(kLeft);
+  const ChangeCase kCases[] = {
+      {false, "abc", left + left + std::string(kHome), kNothing},
+      {false, "abc", "d", 3},
+      {false, "abc", std::string(kHome) + "x", 0},
+      {false, "修复登录", left + "\x7F", 6},
+      {false, "abcd", "\x7F" + left + left + "x", 1},
+      {false, "abc", left + left + "\x0B", 1},
+      {false, "abc", "\x15", 0},
+      {false, "ab", Paste("xy\tz"), 2},
+      // A mark joins the character before: that one is drawn anew.
+      {false, "cafe", "\u0301", 3},
+      {true, "a\n\u0301b",
+       std::string(kHome) + std::string(kRight) + std::string(kDelete), 0},
+      // A recalled answer differs only after what it has in common.
+      {false, "修复", std::string(kUp), 3},
+      {false, "俭", std::string(kUp), 0},  // U+4FED and U+4FEE differ late
+  };
+  for (const ChangeCase& c : kCases) {
+    EditOptions options;
+    options.paragraph = c.paragraph;
+    options.initial = c.initial;
+    EditModel editor(&history, options);
+    editor.TakeChange();
+    Type(editor, c.keys);
+    EXPECT_EQ(editor.TakeChange(), c.want) << c.initial << " then " << c.keys;
+    EXPECT_EQ(editor.TakeChange(), kNothing);
+  }
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 namespace commitform {
 namespace {
 
-// How long the rest of a key (an escape sequence, a UTF-8 character) may take
-// to arrive before what came is taken as a key of its own. Terminals send a
-// key in one piece; only a lone Esc or a slow link waits this long.
+// How long a lone ESC waits for more before it is the Escape key, and how
+// long a quiet gap ends what comes with an answer's end (the rest of a paste,
+// keys typed ahead). Terminals send a key in one piece.
 constexpr int kRestOfKeyMs = 50;
 
 constexpr int kDefaultColumns = 80;
@@ -32,22 +32,30 @@ bool Gone(TerminalInput::Result result) {
 // back: the editor's loop and its parts.
 class LineEditor::Session {
  public:
-  Session(LineEditor& editor, std::string_view prompt)
+  Session(LineEditor& editor, std::string_view prompt,
+          const EditOptions& options)
       : editor_(editor),
         hold_(editor.in_fd_, editor.out_fd_),
         renderer_(prompt),
-        model_(&editor.history_) {}
+        model_(&editor.history_, options),
+        stale_(!options.initial.empty()) {}
 
   Answer Run();
 
  private:
   enum class Step { kGoOn, kAccepted, kEndOfInput };
 
-  // Applies every whole key that has come.
+  // Applies one key, or every whole key that has come.
+  Step Apply(const DecodedKey& key);
   Step ApplyKeys();
-  // Draws what changed since the last drawing.
-  void Draw(size_t changed_from);
+  // Waits for input (or a signal) and takes what comes; nullopt while the
+  // terminal is there.
+  std::optional<TerminalInput::Result> Wait();
+  // Draws what changed since the last drawing (everything: from the start
+  // of the text, as after a resize).
+  void Draw(bool everything = false);
   void DrawAnew();
+  void ClearScreen();
   void WriteDrawing(const std::string& bytes, ScreenSize size);
   Answer Accept();
   Answer EndOfInput();
@@ -58,10 +66,9 @@ class LineEditor::Session {
   TerminalHold hold_;
   LineRenderer renderer_;
   EditModel model_;
-  bool stale_ = false;       // the screen does not show the model's state
-  bool waited_out_ = false;  // the rest of a key did not come in time
-  // The last key taken was a CR that ended the bytes read so far.
-  bool lone_cr_at_end_ = false;
+  bool stale_;  // the screen does not show the model's state
+  // The key that ended the answer was a CR that ended the bytes read.
+  bool cr_at_end_ = false;
 };
 
 LineEditor::Answer LineEditor::Session::Run() {
@@ -69,9 +76,17 @@ LineEditor::Answer LineEditor::Session::Run() {
     return Lost(hold_.error() == EIO ? TerminalInput::Result::kHungUp
                                      : TerminalInput::Result::kFailed);
   }
-  TerminalInput& input = editor_.input_;
+  // The rest of a paste into an answer before comes first: it was pasted
+  // before anything typed since.
+  Step step = Step::kGoOn;
+  if (!editor_.carried_paste_.empty()) {
+    DecodedKey paste{EditKey::kPaste, std::move(editor_.carried_paste_)};
+    editor_.carried_paste_.clear();
+    step = Apply(paste);
+  }
   for (;;) {
-    switch (ApplyKeys()) {
+    if (step == Step::kGoOn) step = ApplyKeys();
+    switch (step) {
       case Step::kAccepted:
         return Accept();
       case Step::kEndOfInput:
@@ -79,73 +94,82 @@ LineEditor::Answer LineEditor::Session::Run() {
       case Step::kGoOn:
         break;
     }
-    // Input that is there already (the rest of a paste) is applied before
-    // drawing: a large paste is drawn once, not once per piece.
-    TerminalInput::Result got = input.Read(0, nullptr);
-    if (got == TerminalInput::Result::kBytes) {
-      editor_.pending_.append(input.bytes());
-      continue;
-    }
-    if (Gone(got)) return Lost(got);
-    if (signals_.TakeContinued()) {
-      // The shell has used the terminal meanwhile: its settings, its
-      // paste mode and what it shows.
-      hold_.Retake();
-      DrawAnew();
-    }
-    if (signals_.TakeResized()) Draw(0);
-    if (stale_) Draw(0);
-    got = input.Read(editor_.pending_.empty() ? -1 : kRestOfKeyMs,
-                     signals_.wait_mask());
-    waited_out_ = got == TerminalInput::Result::kTimeout;
-    if (got == TerminalInput::Result::kBytes) {
-      editor_.pending_.append(input.bytes());
-    } else if (Gone(got)) {
+    if (std::optional<TerminalInput::Result> lost = Wait()) return Lost(*lost);
+  }
+}
+
+std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
+  TerminalInput& input = editor_.input_;
+  // Input that is there already (the rest of a paste, keys typed ahead) is
+  // taken before drawing: what has come is drawn once.
+  TerminalInput::Result got = input.Read(0, nullptr);
+  if (got == TerminalInput::Result::kBytes) {
+    editor_.decoder_.Feed(input.bytes());
+    return std::nullopt;
+  }
+  if (Gone(got)) return got;
+  bool everything = false;
+  if (signals_.TakeContinued()) {
+    // The shell has used the terminal meanwhile: its settings, its paste
+    // mode and what it shows.
+    hold_.Retake();
+    DrawAnew();
+  }
+  if (signals_.TakeResized()) everything = stale_ = true;
+  if (stale_) Draw(everything);
+  // Stop, continue and resize are let in only here, while nothing else is
+  // done: none comes between the look at them above and the wait.
+  const bool escape = editor_.decoder_.WaitsForEscape();
+  got = input.Read(escape ? kRestOfKeyMs : -1, signals_.wait_mask());
+  switch (got) {
+    case TerminalInput::Result::kBytes:
+      editor_.decoder_.Feed(input.bytes());
+      break;
+    case TerminalInput::Result::kTimeout:
+      editor_.decoder_.EscapeTimedOut();
+      break;
+    case TerminalInput::Result::kInterrupted:
+      break;
+    case TerminalInput::Result::kHungUp:
+    case TerminalInput::Result::kFailed:
       // A terminal that is gone gives nothing more, and what it showed was
       // never confirmed.
-      return Lost(got);
-    }
+      return got;
   }
+  return std::nullopt;
 }
 
 LineEditor::Session::Step LineEditor::Session::ApplyKeys() {
-  std::string& pending = editor_.pending_;
-  size_t used = 0;
-  Step step = Step::kGoOn;
-  while (step == Step::kGoOn && used < pending.size()) {
-    std::string_view rest = std::string_view(pending).substr(used);
-    std::optional<DecodedKey> key = DecodeKey(rest, !waited_out_);
-    if (!key) break;
-    waited_out_ = false;
-    used += key->length;
-    lone_cr_at_end_ = key->key == EditKey::kEnter && rest[0] == '\r' &&
-                      key->length == 1 && used == pending.size();
-    switch (model_.Apply(*key)) {
-      case EditModel::Outcome::kNone:
-        break;
-      case EditModel::Outcome::kRedraw:
-        stale_ = true;
-        break;
-      case EditModel::Outcome::kClearScreen: {
-        const ScreenSize size = editor_.Size();
-        WriteDrawing(
-            renderer_.ClearScreen(model_.text(), model_.cursor(), size), size);
-        break;
-      }
-      case EditModel::Outcome::kAccept:
-        step = Step::kAccepted;
-        break;
-      case EditModel::Outcome::kEndOfInput:
-        step = Step::kEndOfInput;
-        break;
-    }
+  while (std::optional<DecodedKey> key = editor_.decoder_.Next()) {
+    cr_at_end_ = key->key == EditKey::kEnter && key->text == "\r" &&
+                 editor_.decoder_.empty();
+    if (Step step = Apply(*key); step != Step::kGoOn) return step;
   }
-  pending.erase(0, used);
-  return step;
+  return Step::kGoOn;
 }
 
-void LineEditor::Session::Draw(size_t changed_from) {
+LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
+  switch (model_.Apply(key)) {
+    case EditModel::Outcome::kNone:
+      return Step::kGoOn;
+    case EditModel::Outcome::kRedraw:
+      stale_ = true;
+      return Step::kGoOn;
+    case EditModel::Outcome::kClearScreen:
+      ClearScreen();
+      return Step::kGoOn;
+    case EditModel::Outcome::kAccept:
+      return Step::kAccepted;
+    case EditModel::Outcome::kEndOfInput:
+      return Step::kEndOfInput;
+  }
+  return Step::kGoOn;
+}
+
+void LineEditor::Session::Draw(bool everything) {
   const ScreenSize size = editor_.Size();
+  size_t changed_from = model_.TakeChange();
+  if (everything) changed_from = 0;
   WriteDrawing(
       renderer_.Update(model_.text(), model_.cursor(), changed_from, size),
       size);
@@ -153,7 +177,15 @@ void LineEditor::Session::Draw(size_t changed_from) {
 
 void LineEditor::Session::DrawAnew() {
   const ScreenSize size = editor_.Size();
+  model_.TakeChange();  // all of it is drawn
   WriteDrawing(renderer_.DrawAnew(model_.text(), model_.cursor(), size), size);
+}
+
+void LineEditor::Session::ClearScreen() {
+  const ScreenSize size = editor_.Size();
+  model_.TakeChange();
+  WriteDrawing(renderer_.ClearScreen(model_.text(), model_.cursor(), size),
+               size);
 }
 
 void LineEditor::Session::WriteDrawing(const std::string& bytes,
@@ -170,20 +202,19 @@ LineEditor::Answer LineEditor::Session::Accept() {
   hold_.NoteWayToEnd("");
   editor_.out_.Write(renderer_.Finish(model_.text(), editor_.Size()));
   hold_.NoteFinished();
-  if (lone_cr_at_end_) editor_.input_.DropLineFeedSoon();
+  // A line break pasted into a one-line answer ends it; the rest of the
+  // paste answers the questions that follow.
+  editor_.carried_paste_ = model_.TakeRest();
+  if (cr_at_end_) editor_.input_.DropLineFeedSoon();
   editor_.TakeWhatIsReady();
-  std::vector<std::string>& history = editor_.history_;
-  if (!model_.text().empty() &&
-      (history.empty() || history.back() != model_.text())) {
-    history.push_back(model_.text());
-  }
+  editor_.history_.Add(model_.text());
   Answer answer;
   answer.text = model_.text();
   return answer;
 }
 
 LineEditor::Answer LineEditor::Session::EndOfInput() {
-  if (stale_) Draw(0);
+  if (stale_) Draw();
   editor_.TakeWhatIsReady();
   Answer answer;
   answer.end = End::kEndOfInput;
@@ -205,8 +236,9 @@ LineEditor::Answer LineEditor::Session::Lost(TerminalInput::Result result) {
 LineEditor::LineEditor(int in_fd, int out_fd)
     : in_fd_(in_fd), out_fd_(out_fd), out_(out_fd), input_(in_fd) {}
 
-LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
-  Session session(*this, prompt);
+LineEditor::Answer LineEditor::ReadLine(std::string_view prompt,
+                                        const EditOptions& options) {
+  Session session(*this, prompt, options);
   return session.Run();
 }
 
@@ -214,9 +246,13 @@ void LineEditor::TakeWhatIsReady() {
   // When more than the answer came (a paste, keys typed ahead), the rest of
   // it may still be on its way through the terminal: wait for a short quiet
   // gap then. A single Enter does not wait.
-  while (input_.Read(pending_.empty() ? 0 : kRestOfKeyMs, nullptr) ==
-         TerminalInput::Result::kBytes) {
-    pending_.append(input_.bytes());
+  for (;;) {
+    const bool more = !decoder_.empty() || !carried_paste_.empty();
+    if (input_.Read(more ? kRestOfKeyMs : 0, nullptr) !=
+        TerminalInput::Result::kBytes) {
+      return;
+    }
+    decoder_.Feed(input_.bytes());
   }
 }
 

@@ -3,9 +3,10 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/output.h"
+#include "line_editor/edit_model.h"
+#include "line_editor/key_decoder.h"
 #include "line_editor/line_renderer.h"
 #include "line_editor/terminal_input.h"
 
@@ -15,17 +16,21 @@ namespace commitform {
 // with the usual keys while the screen shows exactly what will be returned.
 // A general component: it knows nothing of what the answers are for.
 //
-// It offers LineEditor below; the rest of this folder is its parts, each
-// usable and tested on its own: DecodeKey (terminal bytes to keys), EditModel
-// (text, cursor and history), LineRenderer (layout and drawing), CharWidth
-// (columns per character).
+// It offers LineEditor below, which takes EditOptions (edit_model.h) for each
+// answer: one line, or a paragraph that may hold line breaks. The rest of
+// this folder is its parts, each usable and tested on its own: KeyDecoder
+// (terminal bytes to keys), EditModel (text, cursor, pastes and history),
+// LineRenderer (layout and drawing), CharWidth (columns per character), and
+// the terminal layer: TerminalHold (settings, paste mode), EditorSignals and
+// TerminalInput (waiting and reading).
 //
-// Reads answers at a terminal through the line editor. The terminal's
+// LineEditor reads answers at a terminal. The terminal's
 // settings are changed only while an answer is read and are given back on
-// every way out, also when a signal ends or stops the process meanwhile
-// (TerminalHold, EditorSignals). One object serves the whole run: bytes read
-// past an answer (typed or pasted ahead) answer the following questions, and
-// the answers given are the history for Up and Down.
+// every way out, also when a signal ends or stops the process meanwhile.
+// One object serves the whole run: bytes read past an answer (typed or
+// pasted ahead, the rest of a paste whose first line ended a one-line
+// answer) answer the following questions, and the answers given are the
+// history for Up and Down.
 class LineEditor {
  public:
   LineEditor(int in_fd, int out_fd);
@@ -47,7 +52,7 @@ class LineEditor {
 
   // Edits one answer after `prompt`, which has just been written from the
   // start of a row.
-  Answer ReadLine(std::string_view prompt);
+  Answer ReadLine(std::string_view prompt, const EditOptions& options);
 
  private:
   class Session;
@@ -63,8 +68,11 @@ class LineEditor {
   int out_fd_;
   FdOutput out_;
   TerminalInput input_;
-  std::string pending_;               // read but not used yet
-  std::vector<std::string> history_;  // oldest first
+  KeyDecoder decoder_;  // bytes read but not used yet
+  // What came after the first line break of a paste into a one-line answer:
+  // the following answers' first input, as a paste.
+  std::string carried_paste_;
+  History history_;
 };
 
 }  // namespace commitform

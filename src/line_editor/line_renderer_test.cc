@@ -291,36 +291,45 @@ Expected Written(std::string_view prompt, std::string_view text, size_t cursor,
 // One question at a terminal: the editor, the renderer and the screen.
 struct Session {
   Session(std::string_view prompt, int columns)
-      : prompt(prompt), terminal(columns), editor(&history), renderer(prompt) {
+      : prompt(prompt),
+        terminal(columns),
+        editor(&history, EditOptions{}),
+        renderer(prompt) {
     terminal.Write(kEarlier);
     terminal.Write(prompt);
   }
 
   // Presses the keys one by one, checking the screen after each.
   void Press(std::string_view keys, int columns) {
-    while (!keys.empty()) {
-      std::optional<DecodedKey> key = DecodeKey(keys, false);
-      std::string_view bytes = keys.substr(0, key->length);
-      keys.remove_prefix(key->length);
-      switch (editor.Apply(*key)) {
-        case EditModel::Outcome::kRedraw:
-          terminal.Write(renderer.Update(editor.text(), editor.cursor(), 0,
-                                         Tall(columns)));
-          break;
-        default:
-          continue;
+    KeyDecoder decoder;
+    size_t key_start = 0;
+    // Byte by byte, so that each character typed is a key of its own.
+    for (size_t i = 0; i < keys.size(); ++i) {
+      decoder.Feed(keys.substr(i, 1));
+      while (std::optional<DecodedKey> key = decoder.Next()) {
+        std::string_view bytes = keys.substr(key_start, i + 1 - key_start);
+        key_start = i + 1;
+        switch (editor.Apply(*key)) {
+          case EditModel::Outcome::kRedraw:
+            terminal.Write(renderer.Update(editor.text(), editor.cursor(), 0,
+                                           Tall(columns)));
+            break;
+          default:
+            continue;
+        }
+        Expected want =
+            Written(prompt, editor.text(), editor.cursor(), columns);
+        ASSERT_EQ(terminal.Screen(), want.screen)
+            << "at " << columns << " columns, after key " << bytes;
+        ASSERT_EQ(terminal.cursor(), want.cursor)
+            << "at " << columns << " columns, after key " << bytes;
       }
-      Expected want = Written(prompt, editor.text(), editor.cursor(), columns);
-      ASSERT_EQ(terminal.Screen(), want.screen)
-          << "at " << columns << " columns, after key " << bytes;
-      ASSERT_EQ(terminal.cursor(), want.cursor)
-          << "at " << columns << " columns, after key " << bytes;
     }
   }
 
   std::string_view prompt;
   VirtualTerminal terminal;
-  std::vector<std::string> history;
+  History history;
   EditModel editor;
   LineRenderer renderer;
 };

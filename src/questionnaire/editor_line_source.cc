@@ -4,13 +4,14 @@
 
 namespace commitform {
 
-LineSource::Line EditorLineSource::ReadLine(std::string_view prompt) {
+LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
+                                            const EditOptions& options) {
   Line line;
   if (hung_up_) {
     line.end = End::kError;
     return line;
   }
-  LineEditor::Answer answer = editor_.ReadLine(prompt);
+  LineEditor::Answer answer = editor_.ReadLine(prompt, options);
   line.text = std::move(answer.text);
   switch (answer.end) {
     case LineEditor::End::kEnter:

@@ -16,7 +16,7 @@ class EditorLineSource : public LineSource {
   // An answer given with Enter ends with a line feed, as a line read from a
   // pipe does; the end-of-input key gives kEndOfInput. A terminal that hung
   // up or failed gives kError with no text, from then on, and HungUp().
-  Line ReadLine(std::string_view prompt) override;
+  Line ReadLine(std::string_view prompt, const EditOptions& options) override;
 
   bool IsTerminal() const override { return true; }
   bool HungUp() const override { return hung_up_; }

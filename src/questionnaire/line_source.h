@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "line_editor/edit_model.h"
+
 namespace commitform {
 
 // Where the questions get their answers: standard input read line by line
@@ -24,8 +26,11 @@ class LineSource {
   virtual ~LineSource() = default;
 
   // Reads one answer. `prompt` has just been written, from the start of a
-  // row; an editor needs it to lay the answer out after it.
-  virtual Line ReadLine(std::string_view prompt) = 0;
+  // row; an editor needs it to lay the answer out after it, and edits the
+  // answer as `options` say (a paragraph may hold line breaks). Lines read
+  // as they come need neither.
+  virtual Line ReadLine(std::string_view prompt,
+                        const EditOptions& options) = 0;
 
   // Whether the input is a terminal, where an end of input is not final.
   virtual bool IsTerminal() const = 0;

@@ -28,10 +28,21 @@ struct Answer {
   bool final = false;  // the input has ended for good
 };
 
+// How the answers are edited at a terminal. The type, scope and short
+// description make the message's first line; the others are paragraphs of
+// it, which may hold line breaks.
+EditOptions OneLine() { return EditOptions(); }
+EditOptions Paragraph() {
+  EditOptions options;
+  options.paragraph = true;
+  return options;
+}
+
 // Writes the prompt, reads and trims one answer, writes the line feed.
-Answer Ask(Console console, std::string_view prompt) {
+Answer Ask(Console console, std::string_view prompt,
+           const EditOptions& options) {
   console.out.Write(prompt);
-  LineSource::Line line = console.in.ReadLine(prompt);
+  LineSource::Line line = console.in.ReadLine(prompt, options);
   Answer answer;
   answer.final =
       line.end == LineSource::End::kError || console.in.HungUp() ||
@@ -56,15 +67,16 @@ void WriteMenu(Output& out) {
 std::optional<std::string> AskRequired(Console console,
                                        std::string_view prompt) {
   for (;;) {
-    Answer answer = Ask(console, prompt);
+    Answer answer = Ask(console, prompt, OneLine());
     if (!answer.text.empty()) return std::move(answer.text);
     if (answer.final) return std::nullopt;
   }
 }
 
+// The optional answers are paragraphs.
 std::optional<std::string> AskOptional(Console console,
                                        std::string_view prompt) {
-  Answer answer = Ask(console, prompt);
+  Answer answer = Ask(console, prompt, Paragraph());
   if (answer.text.empty()) return std::nullopt;
   return std::move(answer.text);
 }
@@ -93,7 +105,7 @@ void NewLine(Output& out) { out.Write("\n"); }
 const CommitType* InputType(Console console) {
   for (;;) {
     WriteMenu(console.out);
-    Answer answer = Ask(console, kTypePrompt);
+    Answer answer = Ask(console, kTypePrompt, OneLine());
     if (const CommitType* type = FindCommitType(answer.text)) return type;
     if (answer.final) return nullptr;
   }

@@ -126,6 +126,19 @@ class PtyRun:
         encoded = prompt.encode()
         self.wait_for_output(lambda o: o.count(encoded) >= count,
                              f"the prompt {prompt!r} (x{count})")
+        self.wait_for_editor()
+
+    def type(self, keys: bytes, shown: str):
+        """Types `keys` and waits until `shown` has been written after them
+        and the editor waits for the next key."""
+        start = len(self.output)
+        self.write(keys)
+        self.wait_for_output(lambda o: shown.encode() in o[start:],
+                             f"{shown!r} drawn")
+        self.wait_for_editor()
+
+    def wait_for_editor(self):
+        """Waits until the editor holds the terminal and waits for a key."""
         support.wait_until(
             lambda: self.editing() and waiting_for_input(self.process.pid),
             "the editor to wait for a key",

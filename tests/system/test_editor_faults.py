@@ -60,9 +60,7 @@ class EditorFaultTest(unittest.TestCase):
                     run = self.start(controlling=controlling,
                                      ignore=(signal.SIGHUP,))
                     self.answer_up_to(prompt)
-                    run.write("半 typed".encode())
-                    run.wait_for_output(lambda o: o.endswith("半 typed".encode()),
-                                        "the half-typed answer")
+                    run.type("半 typed".encode(), "半 typed")
                     run.hang_up()
                     self.assertEqual(run.wait(), 125)
                     self.assert_nothing_recorded()
@@ -106,8 +104,7 @@ class EditorFaultTest(unittest.TestCase):
                 with self.subTest(signal=number.name, controlling=controlling):
                     run = self.start(controlling=controlling)
                     self.answer_up_to(P_SCOPE)
-                    run.write("登录模块".encode() + b"\x1b[D\x1b[D")
-                    run.wait_for_prompt(P_SCOPE)
+                    run.type("登录模块".encode() + b"\x1b[D\x1b[D", "登录模块")
                     drawn = len(run.output)
                     os.kill(run.process.pid, number)
                     self.assertEqual(run.wait(), 128 + number)
@@ -128,8 +125,7 @@ class EditorFaultTest(unittest.TestCase):
         # of its output on which the way out would wait.
         run = self.start()
         self.answer_up_to(P_SCOPE)
-        run.write(b"core\x1b[D\x13")
-        run.wait_for_prompt(P_SCOPE)
+        run.type(b"core\x1b[D\x13", "core")
         os.kill(run.process.pid, signal.SIGTERM)
         self.assertEqual(run.wait(), 128 + signal.SIGTERM)
         self.assertEqual(run.settings(), run.found)
