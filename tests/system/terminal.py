@@ -308,15 +308,22 @@ class Terminal:
         an escape sequence written out, say."""
         self._run("send-keys", "-H", *(f"{b:02x}" for b in data))
 
-    def paste(self, text: str, raw: bool = False):
+    def paste(self, text: str, raw: bool = False, bracketed: bool = False):
         """Pastes `text` into the pane in one go, as a terminal paste does.
         tmux turns each line feed into a carriage return, as a terminal
-        sends Enter; with `raw` the bytes go as they are."""
+        sends Enter; with `raw` the bytes go as they are. `bracketed` marks
+        the paste as one where the program asked for that (bracketed paste),
+        as current terminals do."""
         buffer_file = os.path.join(self._sandbox.root, "paste")
         with open(buffer_file, "w", newline="") as f:
             f.write(text)
         self._run("load-buffer", "-b", "paste", buffer_file)
-        self._run("paste-buffer", "-d", *(["-r"] if raw else []), "-b", "paste")
+        self._run("paste-buffer", "-d", *(["-r"] if raw else []),
+                  *(["-p"] if bracketed else []), "-b", "paste")
+
+    def history_size(self) -> int:
+        """Rows that have scrolled off the top of the window."""
+        return int(self._run("display", "-p", "#{history_size}").strip())
 
 
 class Shell:
