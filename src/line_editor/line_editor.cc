@@ -266,6 +266,7 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt) {
       bool lone_cr = key->key == EditKey::kEnter && key->text == "\r";
       switch (editor.Apply(*key)) {
         case EditModel::Outcome::kNone:
+        case EditModel::Outcome::kListCandidates:  // no candidates offered
           break;
         case EditModel::Outcome::kRedraw:
           stale = true;
