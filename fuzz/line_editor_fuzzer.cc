@@ -21,6 +21,9 @@
 //  - a key that changes nothing says so, the end of input comes only on an
 //    empty answer, and the change reported is a boundary with the text
 //    before it as it was;
+//  - what Tab lists are the candidates the whole answer begins;
+//  - undo, pressed until it changes nothing, gives back the answer as it
+//    started;
 //  - the renderer, at widths 0, 1, 2 and 80, writes valid UTF-8 for every
 //    state and does not crash.
 
@@ -200,8 +203,16 @@ class Questions {
           Draw(renderers_[i].ClearScreen(text, cursor, kWidths[i]));
         }
         return;
+      case EditModel::Outcome::kListCandidates:
+        FUZZ_CHECK(editor_->listed().size() >= 2);
+        FUZZ_CHECK(cursor == text.size());
+        for (const std::string& candidate : editor_->listed()) {
+          FUZZ_CHECK(candidate.compare(0, text.size(), text) == 0);
+        }
+        return;
       case EditModel::Outcome::kEndOfInput:
         FUZZ_CHECK(text.empty());
+        CheckUndo();
         Start();
         return;
       case EditModel::Outcome::kAccept: {
@@ -210,6 +221,7 @@ class Questions {
         }
         std::string rest = editor_->TakeRest();
         FUZZ_CHECK(rest.empty() || (key.key == EditKey::kPaste && !paragraph_));
+        CheckUndo();
         history_.Add(text);
         Start();
         carry_ = std::move(rest);
@@ -218,16 +230,37 @@ class Questions {
     }
   }
 
+  // Undo all the way, on a copy, gives the answer as it started.
+  void CheckUndo() const {
+    EditModel copy = *editor_;
+    for (size_t steps = 0;
+         copy.Apply({EditKey::kUndo, {}}) != EditModel::Outcome::kNone;
+         ++steps) {
+      CheckText(copy, paragraph_);
+    }
+    FUZZ_CHECK(copy.text() == initial_);
+  }
+
   void Start() {
     paragraph_ = (paragraphs_ >> (answers_++ % 8) & 1) != 0;
     EditOptions options;
     options.paragraph = paragraph_;
     // Every third answer starts from a text, as an amended one does.
     if (answers_ % 3 == 0) options.initial = "修复\t登录\r\nfix\x1b[D\xFF";
+    // Every other one completes, from candidates as a repository may hold
+    // them.
+    if (answers_ % 2 == 0) {
+      options.candidates = [] {
+        return std::vector<std::string>{
+            "feat",     "fix",      "登录", "登出",          "café", "cafè",
+            "e\u0301x", "e\u0300y", "fix",  "bad\x1b[D\r\n", ""};
+      };
+    }
     editor_.reset();  // the history may change only while no editor uses it
     editor_.emplace(&history_, options);
     CheckText(*editor_, paragraph_);
     FUZZ_CHECK(editor_->cursor() == editor_->text().size());
+    initial_ = editor_->text();
     editor_->TakeChange();
     renderers_.clear();
     for (size_t i = 0; i < std::size(kWidths); ++i) {
@@ -241,7 +274,8 @@ class Questions {
   int answers_ = 0;
   bool paragraph_ = false;
   History history_;
-  std::string carry_;  // the rest of a paste, for the next answer
+  std::string carry_;    // the rest of a paste, for the next answer
+  std::string initial_;  // the answer as it started
   std::optional<EditModel> editor_;
   std::vector<LineRenderer> renderers_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "base/utf8.h"
@@ -24,14 +25,58 @@ bool IsSpace(char32_t cp) {
          cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-bool IsAsciiPunctuation(char32_t cp) {
-  return (cp >= 0x21 && cp <= 0x2F) || (cp >= 0x3A && cp <= 0x40) ||
-         (cp >= 0x5B && cp <= 0x60) || (cp >= 0x7B && cp <= 0x7E);
+// What words are made of and separated by. Words are runs of Han
+// characters or runs of other letters and digits; white space and
+// punctuation of every width separate them, and so does a change from Han
+// to Latin letters or digits, so that word keys stop inside Chinese text at
+// its punctuation and at embedded English words, not only at spaces.
+enum class CharClass { kSpace, kPunctuation, kHan, kOther };
+
+bool IsPunctuation(char32_t cp) {
+  if (cp < 0x80) {
+    return (cp >= 0x21 && cp <= 0x2F) || (cp >= 0x3A && cp <= 0x40) ||
+           (cp >= 0x5B && cp <= 0x60) || (cp >= 0x7B && cp <= 0x7E);
+  }
+  if (cp <= 0xFF) {
+    // Latin-1 punctuation and symbols, less its letters and numbers.
+    return (cp >= 0xA1 && cp <= 0xBF && cp != 0xAA && cp != 0xB2 &&
+            cp != 0xB3 && cp != 0xB5 && cp != 0xB9 && cp != 0xBA &&
+            !(cp >= 0xBC && cp <= 0xBE)) ||
+           cp == 0xD7 || cp == 0xF7;
+  }
+  return (cp >= 0x2010 && cp <= 0x2027) ||  // dashes, quotes, ellipsis
+         (cp >= 0x2030 && cp <= 0x205E) ||  // the rest of general punctuation
+         (cp >= 0x2E00 && cp <= 0x2E7F) ||  // supplemental punctuation
+         (cp >= 0x3001 && cp <= 0x3004) ||  // 、。〃〄
+         (cp >= 0x3008 && cp <= 0x3020) ||  // brackets 「」《》【】, 〒 〓
+         cp == 0x3030 || cp == 0x303D ||    // 〰 〽
+         (cp >= 0xFE10 && cp <= 0xFE1F) ||  // vertical forms
+         (cp >= 0xFE30 && cp <= 0xFE6F) ||  // compatibility and small forms
+         (cp >= 0xFF01 && cp <= 0xFF0F) ||  // fullwidth ！＂＃ ... ／
+         (cp >= 0xFF1A && cp <= 0xFF20) ||  // ：；＜＝＞？＠
+         (cp >= 0xFF3B && cp <= 0xFF40) ||  // ［＼］＾＿｀
+         (cp >= 0xFF5B && cp <= 0xFF65);  // ｛｜｝～ and halfwidth 。「」、・
 }
 
-// Words are what motion by word steps over: a run of Chinese characters is
-// one word, as are letters and digits; spaces and ASCII punctuation separate.
-bool IsWordChar(char32_t cp) { return !IsSpace(cp) && !IsAsciiPunctuation(cp); }
+bool IsHan(char32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x2FDF) ||  // radicals
+         cp == 0x3005 || cp == 0x3007 ||    // 々 〇
+         (cp >= 0x3021 && cp <= 0x3029) ||  // Hangzhou numerals
+         (cp >= 0x3038 && cp <= 0x303B) || (cp >= 0x31C0 && cp <= 0x31EF) ||
+         (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+CharClass ClassOf(char32_t cp) {
+  if (IsSpace(cp)) return CharClass::kSpace;
+  if (IsPunctuation(cp)) return CharClass::kPunctuation;
+  if (IsHan(cp)) return CharClass::kHan;
+  return CharClass::kOther;
+}
+
+bool IsInWord(CharClass c) {
+  return c == CharClass::kHan || c == CharClass::kOther;
+}
 
 bool IsContinuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -101,7 +146,8 @@ void History::Add(std::string_view answer) {
 EditModel::EditModel(const History* history, const EditOptions& options)
     : history_(history),
       paragraph_(options.paragraph),
-      history_index_(history == nullptr ? 0 : history->entries().size()) {
+      history_index_(history == nullptr ? 0 : history->entries().size()),
+      candidates_source_(options.candidates) {
   text_ = Editable(options.initial);
   cursor_ = text_.size();
   changed_from_ = text_.empty() ? kNone : 0;
@@ -121,19 +167,27 @@ size_t EditModel::TakeChange() { return std::exchange(changed_from_, kNone); }
 std::string EditModel::TakeRest() { return std::exchange(rest_, {}); }
 
 EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
+  if (key.key == EditKey::kIgnored) return Outcome::kNone;
   const bool vertical =
       key.key == EditKey::kHistoryUp || key.key == EditKey::kHistoryDown;
   if (!vertical) goal_column_.reset();
+  const EditKey last_key = std::exchange(last_key_, key.key);
+  previous_key_ = last_key;
+  // Deletions in a row are put back together by one Ctrl-Y.
+  const bool kills_go_on = last_key == EditKey::kDeleteWordBefore ||
+                           last_key == EditKey::kDeleteWordAfter ||
+                           last_key == EditKey::kDeleteToStart ||
+                           last_key == EditKey::kDeleteToEnd;
   switch (key.key) {
     case EditKey::kInsert:
-      return Insert(Clean(key.text, false));
+      return Type(Clean(key.text, false));
     case EditKey::kPaste:
       return Paste(key.text);
     case EditKey::kLineBreak:
       if (!paragraph_) return Outcome::kNone;
       return Insert("\n");
     case EditKey::kTab:
-      return Tab();
+      return Tab(last_key == EditKey::kTab);
     case EditKey::kEnter:
       return Outcome::kAccept;
     case EditKey::kLeft:
@@ -159,11 +213,19 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
       if (cursor_ == text_.size()) return Outcome::kNone;
       return Delete(cursor_, NextBoundary(cursor_));
     case EditKey::kDeleteWordBefore:
-      return Delete(SpaceWordStartBefore(cursor_), cursor_);
+      return Kill(WordStartBefore(cursor_), cursor_, kills_go_on);
+    case EditKey::kDeleteWordAfter:
+      return Kill(cursor_, WordEndAfter(cursor_), kills_go_on);
     case EditKey::kDeleteToStart:
-      return Delete(0, cursor_);
+      return Kill(0, cursor_, kills_go_on);
     case EditKey::kDeleteToEnd:
-      return Delete(cursor_, text_.size());
+      return Kill(cursor_, text_.size(), kills_go_on);
+    case EditKey::kYank:
+      return Yank();
+    case EditKey::kUndo:
+      return Undo();
+    case EditKey::kTranspose:
+      return Transpose();
     case EditKey::kHistoryUp:
       return paragraph_ ? MoveUp() : Older();
     case EditKey::kHistoryDown:
@@ -171,9 +233,15 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
     case EditKey::kRedraw:
       return Outcome::kClearScreen;
     case EditKey::kIgnored:
-      return Outcome::kNone;
+      break;
   }
   return Outcome::kNone;
+}
+
+EditModel::Outcome EditModel::Type(std::string_view characters) {
+  if (characters.empty()) return Outcome::kNone;
+  Replace(cursor_, 0, characters, cursor_ + characters.size(), true);
+  return Outcome::kRedraw;
 }
 
 EditModel::Outcome EditModel::Insert(std::string_view characters) {
@@ -197,7 +265,106 @@ EditModel::Outcome EditModel::Paste(std::string_view bytes) {
   return Insert(clean);
 }
 
-EditModel::Outcome EditModel::Tab() { return Insert("\t"); }
+// Completes the whole answer, the cursor at its end, to the candidates it
+// begins: to the one, or to as much as the several have in common. When
+// nothing more is common to them, a second Tab in a row lists them. When
+// nothing matches, Tab types a tab.
+EditModel::Outcome EditModel::Tab(bool after_tab) {
+  listed_.clear();
+  if (candidates_source_ && cursor_ == text_.size()) {
+    std::vector<std::string> matches = Matches();
+    if (!matches.empty()) {
+      if (CompleteToCommonPrefix(matches)) return Outcome::kRedraw;
+      if (matches.size() == 1 || !after_tab) return Outcome::kNone;
+      listed_ = std::move(matches);
+      return Outcome::kListCandidates;
+    }
+  }
+  return Insert("\t");
+}
+
+std::vector<std::string> EditModel::Matches() {
+  if (!candidates_) {
+    candidates_.emplace();
+    std::unordered_set<std::string> seen;
+    for (const std::string& candidate : candidates_source_()) {
+      std::string editable = Editable(candidate);
+      if (!editable.empty() && seen.insert(editable).second) {
+        candidates_->push_back(std::move(editable));
+      }
+    }
+  }
+  std::vector<std::string> matches;
+  for (const std::string& candidate : *candidates_) {
+    if (candidate.size() >= text_.size() &&
+        candidate.compare(0, text_.size(), text_) == 0) {
+      matches.push_back(candidate);
+    }
+  }
+  return matches;
+}
+
+bool EditModel::CompleteToCommonPrefix(
+    const std::vector<std::string>& matches) {
+  const std::string_view first = matches.front();
+  size_t common = first.size();
+  for (const std::string& match : matches) {
+    common = std::min<size_t>(
+        common, std::mismatch(first.begin(), first.begin() + common,
+                              match.begin(), match.end())
+                        .first -
+                    first.begin());
+  }
+  // Never part a code point, nor a character from its marks.
+  while (common > text_.size() && common < first.size() &&
+         (IsContinuation(first[common]) ||
+          CharWidth(CharAt(first, common)) == 0)) {
+    --common;
+  }
+  if (common <= text_.size()) return false;
+  Insert(first.substr(text_.size(), common - text_.size()));
+  return true;
+}
+
+EditModel::Outcome EditModel::Kill(size_t from, size_t to, bool go_on) {
+  if (from == to) return Outcome::kNone;
+  if (!go_on) killed_.clear();
+  const std::string_view killed =
+      std::string_view(text_).substr(from, to - from);
+  // Killed backwards, the text goes before what was killed just now.
+  if (to == cursor_) {
+    killed_.insert(0, killed);
+  } else {
+    killed_.append(killed);
+  }
+  return Delete(from, to);
+}
+
+EditModel::Outcome EditModel::Yank() { return Insert(killed_); }
+
+// Swaps the character before the cursor with the one under it, and moves
+// past both; at the end of the answer, the two before it.
+EditModel::Outcome EditModel::Transpose() {
+  size_t middle = cursor_;
+  if (middle == text_.size() && middle > 0) middle = PreviousBoundary(middle);
+  if (middle == 0 || middle == text_.size()) return Outcome::kNone;
+  const size_t from = PreviousBoundary(middle);
+  const size_t to = NextBoundary(middle);
+  std::string swapped = text_.substr(middle, to - middle);
+  swapped.append(text_, from, middle - from);
+  Replace(from, to - from, swapped, to);
+  return Outcome::kRedraw;
+}
+
+EditModel::Outcome EditModel::Undo() {
+  if (undo_.empty()) return Outcome::kNone;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  Splice(step.at, step.inserted, step.removed, step.cursor);
+  cursor_ = step.cursor;
+  history_index_ = step.history_index;
+  return Outcome::kRedraw;
+}
 
 EditModel::Outcome EditModel::Older() {
   if (history_index_ == 0) return Outcome::kNone;
@@ -214,9 +381,8 @@ EditModel::Outcome EditModel::Newer() {
 EditModel::Outcome EditModel::Recall(size_t index) {
   const std::vector<std::string>& entries = history_->entries();
   if (history_index_ == entries.size()) typed_ = text_;
-  history_index_ = index;
-  std::string recalled =
-      index == entries.size() ? std::move(typed_) : Editable(entries[index]);
+  const std::string recalled =
+      index == entries.size() ? typed_ : Editable(entries[index]);
   // Only what differs is redrawn.
   const size_t same =
       static_cast<size_t>(std::mismatch(text_.begin(), text_.end(),
@@ -225,6 +391,7 @@ EditModel::Outcome EditModel::Recall(size_t index) {
                           text_.begin());
   Replace(same, text_.size() - same, std::string_view(recalled).substr(same),
           recalled.size());
+  history_index_ = index;
   return Outcome::kRedraw;
 }
 
@@ -253,7 +420,26 @@ EditModel::Outcome EditModel::MoveDown() {
 }
 
 void EditModel::Replace(size_t from, size_t length, std::string_view with,
-                        size_t cursor) {
+                        size_t cursor, bool typing) {
+  Step* last = undo_.empty() ? nullptr : &undo_.back();
+  // Characters typed one after another are undone a word at a time: they
+  // join the step before unless they begin a word.
+  const bool joins = typing && length == 0 && last != nullptr && last->typing &&
+                     previous_key_ == EditKey::kInsert &&
+                     last->at + last->inserted == from &&
+                     !(from > 0 && IsInWord(ClassOf(CharAt(with, 0))) &&
+                       ClassOf(CharBefore(from)) != ClassOf(CharAt(with, 0)));
+  if (joins) {
+    last->inserted += with.size();
+  } else {
+    undo_.push_back({from, text_.substr(from, length), with.size(), cursor_,
+                     history_index_, typing});
+  }
+  Splice(from, length, with, cursor);
+}
+
+void EditModel::Splice(size_t from, size_t length, std::string_view with,
+                       size_t cursor) {
   // A change may alter how the character before it looks: a mark that
   // joined it may go, or come.
   size_t changed = from;
@@ -306,25 +492,24 @@ char32_t EditModel::CharBefore(size_t at) const {
 }
 
 size_t EditModel::WordStartBefore(size_t at) const {
-  while (at > 0 && !IsWordChar(CharBefore(at))) at = PreviousBoundary(at);
-  while (at > 0 && IsWordChar(CharBefore(at))) at = PreviousBoundary(at);
+  while (at > 0 && !IsInWord(ClassOf(CharBefore(at)))) {
+    at = PreviousBoundary(at);
+  }
+  if (at == 0) return at;
+  const CharClass word = ClassOf(CharBefore(at));
+  while (at > 0 && ClassOf(CharBefore(at)) == word) at = PreviousBoundary(at);
   return at;
 }
 
 size_t EditModel::WordEndAfter(size_t at) const {
-  while (at < text_.size() && !IsWordChar(CharAt(text_, at))) {
+  while (at < text_.size() && !IsInWord(ClassOf(CharAt(text_, at)))) {
     at = NextBoundary(at);
   }
-  while (at < text_.size() && IsWordChar(CharAt(text_, at))) {
+  if (at == text_.size()) return at;
+  const CharClass word = ClassOf(CharAt(text_, at));
+  while (at < text_.size() && ClassOf(CharAt(text_, at)) == word) {
     at = NextBoundary(at);
   }
-  return at;
-}
-
-size_t EditModel::SpaceWordStartBefore(size_t at) const {
-  // By white space only, as the terminal's own line mode erases a word.
-  while (at > 0 && IsSpace(CharBefore(at))) at = PreviousBoundary(at);
-  while (at > 0 && !IsSpace(CharBefore(at))) at = PreviousBoundary(at);
   return at;
 }
 

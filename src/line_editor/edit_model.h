@@ -2,6 +2,7 @@
 #define COMMITFORM_LINE_EDITOR_EDIT_MODEL_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct EditOptions {
   bool paragraph = false;
   // The text the answer starts from, the cursor at its end.
   std::string initial;
+  // What Tab may complete the answer to; none when empty. Called at most
+  // once per answer, at the first Tab that needs it.
+  std::function<std::vector<std::string>()> candidates;
 };
 
 // The answers given before, oldest first, for Up and Down to recall.
@@ -38,17 +42,26 @@ class History {
 // deletion and word motion never part a letter from its accent. Knows
 // nothing of terminals; the caller decodes keys and draws the result.
 //
+// Words, for the word keys, are runs of Han characters or of other letters
+// and digits; white space and punctuation of every width separate them.
+// Ctrl-Y puts back what the last deletion of a word or line took, deletions
+// in a row together. Undo goes back one step at a time to the answer as it
+// started: a paste, a deletion, a completion or a recalled answer is a step,
+// and characters typed one after another are a step per word, the white
+// space and punctuation after a word with it.
+//
 // A key costs what it changes: no key looks at more of the text than the
 // characters it moves over or edits (and the line it is on, for Up and Down).
 class EditModel {
  public:
   // What the caller does after a key.
   enum class Outcome {
-    kNone,         // nothing visible changed
-    kRedraw,       // text or cursor changed: draw the answer again
-    kClearScreen,  // clear the screen and draw the answer at the top
-    kAccept,       // the answer is text()
-    kEndOfInput,   // Ctrl-D on an empty answer
+    kNone,            // nothing visible changed
+    kRedraw,          // text or cursor changed: draw the answer again
+    kClearScreen,     // clear the screen and draw the answer at the top
+    kAccept,          // the answer is text()
+    kEndOfInput,      // Ctrl-D on an empty answer
+    kListCandidates,  // show listed() below the answer, then draw it anew
   };
 
   // Up and Down step through `history` (newest first) and back to the answer
@@ -71,10 +84,36 @@ class EditModel {
   // for the answers that follow. Empty otherwise.
   std::string TakeRest();
 
+  // After kListCandidates: the completions of the answer, in the order the
+  // candidates came.
+  const std::vector<std::string>& listed() const { return listed_; }
+
  private:
+  // One change of the text, as undo takes it back: at `at`, `inserted` bytes
+  // took the place of `removed`.
+  struct Step {
+    size_t at;
+    std::string removed;
+    size_t inserted;
+    size_t cursor;         // before the change
+    size_t history_index;  // before the change
+    bool typing;           // characters typed, which later ones may join
+  };
+
+  Outcome Type(std::string_view characters);
   Outcome Insert(std::string_view characters);
   Outcome Paste(std::string_view bytes);
-  Outcome Tab();
+  Outcome Tab(bool after_tab);
+  // The candidates the answer is the beginning of.
+  std::vector<std::string> Matches();
+  // Whether there was more to complete.
+  bool CompleteToCommonPrefix(const std::vector<std::string>& matches);
+  // Deletes [from, to) for Ctrl-Y, after what the deletion just before
+  // took if `go_on`.
+  Outcome Kill(size_t from, size_t to, bool go_on);
+  Outcome Yank();
+  Outcome Transpose();
+  Outcome Undo();
   Outcome MoveUp();
   Outcome MoveDown();
   Outcome Older();
@@ -85,9 +124,12 @@ class EditModel {
 
   // Replaces `length` bytes at `from` with `with` and puts the cursor at
   // `cursor`, or past the marks that follow it when they now join the
-  // character before.
-  void Replace(size_t from, size_t length, std::string_view with,
-               size_t cursor);
+  // character before; a step for undo, joining the last one if `typing`
+  // continues it.
+  void Replace(size_t from, size_t length, std::string_view with, size_t cursor,
+               bool typing = false);
+  // The same, without a step.
+  void Splice(size_t from, size_t length, std::string_view with, size_t cursor);
   Outcome MoveTo(size_t cursor);
   // Deletes [from, to) and leaves the cursor at `from`.
   Outcome Delete(size_t from, size_t to);
@@ -98,7 +140,6 @@ class EditModel {
   char32_t CharBefore(size_t at) const;
   size_t WordStartBefore(size_t at) const;
   size_t WordEndAfter(size_t at) const;
-  size_t SpaceWordStartBefore(size_t at) const;
   size_t LineStart(size_t at) const;
   // The column of `at` on its line, tabs drawn to the next multiple of 8.
   int Column(size_t line_start, size_t at) const;
@@ -116,6 +157,14 @@ class EditModel {
   std::string rest_;
   // The column Up and Down keep to, while they follow one another.
   std::optional<int> goal_column_;
+  // The key being applied, and the one before it, ignored keys apart.
+  EditKey last_key_ = EditKey::kIgnored;
+  EditKey previous_key_ = EditKey::kIgnored;
+  std::vector<Step> undo_;
+  std::string killed_;  // for Ctrl-Y
+  std::function<std::vector<std::string>()> candidates_source_;
+  std::optional<std::vector<std::string>> candidates_;
+  std::vector<std::string> listed_;
 };
 
 }  // namespace commitform

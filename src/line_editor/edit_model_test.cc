@@ -36,18 +36,19 @@ std::string Paste(std::string_view bytes) {
 }
 
 // Decodes `keys` and applies them; returns the outcome of the last one.
+// They come byte by byte, so that each character typed is a key of its own.
 EditModel::Outcome Type(EditModel& editor, std::string_view keys) {
   EditModel::Outcome outcome = EditModel::Outcome::kNone;
   KeyDecoder decoder;
-  decoder.Feed(keys);
-  for (;;) {
-    std::optional<DecodedKey> key = decoder.Next();
-    if (!key && decoder.WaitsForEscape()) {
+  for (size_t i = 0; i <= keys.size(); ++i) {
+    if (i < keys.size()) {
+      decoder.Feed(keys.substr(i, 1));
+    } else if (decoder.WaitsForEscape()) {
       decoder.EscapeTimedOut();
-      key = decoder.Next();
     }
-    if (!key) break;
-    outcome = editor.Apply(*key);
+    while (std::optional<DecodedKey> key = decoder.Next()) {
+      outcome = editor.Apply(*key);
+    }
   }
   return outcome;
 }
@@ -170,14 +171,11 @@ TEST(EditModelTest, MovesAndDeletesByWord) {
       {"a \u0301b" + std::string(kCtrlLeft), "a \u0301|b"},
       {"a \u0301b" + std::string(kCtrlLeft) + std::string(kCtrlRight),
        "a \u0301b|"},
-      // Only ASCII punctuation separates words.
-      {"修复，登录" + std::string(kCtrlLeft), "|修复，登录"},
-      // Ctrl-W takes the spaces before the cursor, then everything back to
-      // the next space, punctuation included.
+      // Ctrl-W takes what separates words before the cursor, then the word.
       {"fix the  bug  \x17", "fix the  |"},
       {"fix the  bug  \x17\x17", "fix |"},
       {"修复 登录模块\x17", "修复 |"},
-      {"foo.bar baz" + Repeat(kLeft, 4) + "\x17", "| baz"},
+      {"foo.bar baz" + Repeat(kLeft, 4) + "\x17", "foo.| baz"},
       {"修复\u3000登录\x17\x17", "|"},
       {"   \x17", "|"},
       {"修复 登录\x1b\x7F", "修复 |"},
@@ -477,6 +475,223 @@ TEST(EditModelTest, ReportsTheLowestChange) {
     EXPECT_EQ(editor.TakeChange(), c.want) << c.initial << " then " << c.keys;
     EXPECT_EQ(editor.TakeChange(), kNothing);
   }
+}
+
+// Word keys in Chinese text stop at its punctuation, at white space, and
+// where Han characters meet Latin letters or digits.
+TEST(EditModelTest, FindsWordsInChineseText) {
+  const std::string sentence = "修复登录超时问题，影响注册流程。另见文档";
+  const std::string alt_b =
+      "\x1b"
+      "b";
+  const std::string alt_f =
+      "\x1b"
+      "f";
+  const std::string alt_d =
+      "\x1b"
+      "d";
+  const std::string ctrl_delete = "\x1b[3;5~";
+  ExpectEdits({
+      {sentence + alt_b, "修复登录超时问题，影响注册流程。|另见文档"},
+      {sentence + alt_b + alt_b, "修复登录超时问题，|影响注册流程。另见文档"},
+      {sentence + Repeat(alt_b, 3),
+       "|修复登录超时问题，影响注册流程。另见文档"},
+      {sentence + "\x17", "修复登录超时问题，影响注册流程。|"},
+      {sentence + "\x17\x17", "修复登录超时问题，|"},
+      {sentence + "\x1b\x7F", "修复登录超时问题，影响注册流程。|"},
+      {sentence + "\x1b\x08", "修复登录超时问题，影响注册流程。|"},
+      {sentence + "\x01" + alt_f, "修复登录超时问题|，影响注册流程。另见文档"},
+      {sentence + "\x01" + alt_f + alt_f,
+       "修复登录超时问题，影响注册流程|。另见文档"},
+      {sentence + "\x01" + alt_d, "|，影响注册流程。另见文档"},
+      {sentence + "\x01" + alt_d + alt_d, "|。另见文档"},
+      {sentence + "\x01" + ctrl_delete, "|，影响注册流程。另见文档"},
+      // ESC ESC [ D and ESC ESC [ C, as some terminals send Alt-Left and
+      // Alt-Right.
+      {sentence + "\x1b\x1b[D", "修复登录超时问题，影响注册流程。|另见文档"},
+      {sentence + "\x01\x1b\x1b[C",
+       "修复登录超时问题|，影响注册流程。另见文档"},
+      // Han characters next to Latin letters and digits.
+      {"修复login超时" + alt_b, "修复login|超时"},
+      {"修复login超时" + alt_b + alt_b, "修复|login超时"},
+      {"升级到v2版本" + alt_b + alt_b, "升级到|v2版本"},
+      {"升级到v2版本\x01" + alt_d, "|v2版本"},
+      // Punctuation of every width.
+      {"第3节" + alt_b + alt_b, "第|3节"},
+      {"见“文档”—第三节" + alt_b, "见“文档”—|第三节"},
+      {"见“文档”—第三节" + alt_b + alt_b, "见“|文档”—第三节"},
+      {"（见「文档」）" + alt_b, "（见「|文档」）"},
+      {"问题：超时？是！" + alt_b + alt_b, "问题：|超时？是！"},
+      {"a；b、c" + alt_b + alt_b, "a；|b、c"},
+      // English as before.
+      {"fix the bug\x01" + alt_d, "| the bug"},
+      {"fix the bug\x01" + alt_f + alt_d, "fix| bug"},
+      {"fix the bug\x01" + Repeat(alt_d, 4), "|"},
+      {"foo.bar" + alt_b, "foo.|bar"},
+  });
+}
+
+TEST(EditModelTest, PutsBackWhatWasDeleted) {
+  const std::string alt_d =
+      "\x1b"
+      "d";
+  ExpectEdits({
+      {"fix the bug\x17\x19", "fix the bug|"},
+      // Deletions in a row are put back as one, in their order.
+      {"fix the bug\x17\x17\x01\x19", "the bug|fix "},
+      {"fix the bug\x01" + alt_d + alt_d + "\x19", "fix the| bug"},
+      {"修复登录" + Repeat(kLeft, 2) + "\x0B\x15\x19", "修复登录|"},
+      {"修复 登录\x1b\x7F\x19\x19", "修复 登录登录|"},
+      // A key between them starts anew.
+      {"ab cd\x17" + std::string(kLeft) + "\x17" + std::string(kEnd) + "\x19",
+       " ab|"},
+      {"ab cd\x17x\x17\x19", "ab x|"},
+      // Only the deleting keys of words and lines.
+      {"ab\x7F\x19", "a|"},
+      {"ab" + std::string(kLeft) + std::string(kDelete) + "\x19", "a|"},
+      {"\x19", "|"},
+  });
+}
+
+TEST(EditModelTest, SwapsTwoCharactersAsShellsDo) {
+  ExpectEdits({
+      {"ab\x14", "ba|"},  // at the end: the two before the cursor
+      {"abc" + std::string(kLeft) + "\x14", "acb|"},
+      {"abcd" + Repeat(kLeft, 2) + "\x14\x14", "acdb|"},
+      {"修复" + std::string(kLeft) + "\x14", "复修|"},
+      {"cafe\u0301s" + std::string(kLeft) + "\x14", "cafse\u0301|"},
+      {"abc\x01\x14", "|abc"},
+      {"a\x14", "a|"},
+      {"\x14", "|"},
+  });
+}
+
+TEST(EditModelTest, UndoesStepByStep) {
+  const std::string undo = "\x1f";
+  const std::string alt_enter = "\x1b\r";
+  History history;
+  history.Add("旧的回答");
+  struct UndoCase {
+    bool paragraph;
+    std::string_view initial;
+    std::string keys;
+    std::string_view want;
+  };
+  const UndoCase kCases[] = {
+      // Typing is undone a word at a time.
+      {false, "", "fix the bug" + undo, "fix the |"},
+      {false, "", "fix the bug" + Repeat(undo, 2), "fix |"},
+      {false, "", "fix the bug" + Repeat(undo, 3), "|"},
+      {false, "", "fix the bug" + Repeat(undo, 4), "|"},
+      {false, "", "修复登录，超时" + undo, "修复登录，|"},
+      {false, "", "修复login" + undo, "修复|"},
+      {false, "", "abc" + Repeat(kLeft, 2) + "x" + undo, "a|bc"},
+      {false, "",
+       "ab" + std::string(kLeft) + "x" + std::string(kRight) + "y" + undo,
+       "axb|"},
+      // Each deletion is a step, and so is a paste, however long.
+      {false, "", "abc\x7F\x7F" + undo, "ab|"},
+      {false, "", "fix the bug\x17" + undo, "fix the bug|"},
+      {false, "", "fix the bug\x01\x0B" + undo, "|fix the bug"},
+      {true, "", "ab" + Paste("第一行\r\n第二行 more") + undo, "ab|"},
+      {true, "", "ab" + alt_enter + "cd" + undo, "ab\n|"},
+      {true, "", "ab" + alt_enter + "cd" + undo + undo, "ab|"},
+      {false, "", "ab" + Paste("cd") + "ef" + undo + undo, "ab|"},
+      {false, "", "ab\x14" + undo, "ab|"},
+      {false, "", "ab\x17\x19\x19" + undo, "ab|"},
+      // Back to the answer as it started, and no further.
+      {false, "feat(登录)", "\x15新" + undo, "|"},
+      {false, "feat(登录)", "\x15新" + Repeat(undo, 2), "feat(登录)|"},
+      {false, "feat(登录)", "\x15新" + Repeat(undo, 3), "feat(登录)|"},
+      // A recalled answer is undone as an edit, and the history follows.
+      {false, "", "ab" + std::string(kUp) + undo, "ab|"},
+      {false, "", "ab" + std::string(kUp) + undo + std::string(kUp),
+       "旧的回答|"},
+      {false, "", "ab" + std::string(kUp) + std::string(kDown) + undo,
+       "旧的回答|"},
+      {false, "",
+       "ab" + std::string(kUp) + std::string(kDown) + undo + std::string(kDown),
+       "ab|"},
+  };
+  for (const UndoCase& c : kCases) {
+    EditOptions options = Paragraph(c.paragraph);
+    options.initial = c.initial;
+    EditModel editor(&history, options);
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.initial << " then " << c.keys;
+  }
+}
+
+TEST(EditModelTest, CompletesWithTab) {
+  using Outcome = EditModel::Outcome;
+  const std::vector<std::string> kCandidates = {
+      "feat",   "fix", "docs",        "登录", "登出", "refactor",
+      "revert", "fix", "bad\x1b[D\n", "",     "café", "cafè"};
+  struct TabCase {
+    std::string keys;
+    std::string_view want;
+    Outcome outcome;
+    std::vector<std::string> listed;
+  };
+  const std::string undo = "\x1f";
+  const TabCase kCases[] = {
+      // One match: completed in place.
+      {"do\t", "docs|", Outcome::kRedraw, {}},
+      {"登\xE5\xBD\x95\t", "登录|", Outcome::kNone, {}},
+      {"docs\t", "docs|", Outcome::kNone, {}},
+      {"f\te\t", "feat|", Outcome::kRedraw, {}},
+      {"ba\t", "bad[D|", Outcome::kRedraw, {}},
+      // Several: what they have in common, then a second Tab lists them.
+      {"r\t", "re|", Outcome::kRedraw, {}},
+      {"r\t\t", "re|", Outcome::kListCandidates, {"refactor", "revert"}},
+      {"f\t", "f|", Outcome::kNone, {}},
+      {"f\t\t", "f|", Outcome::kListCandidates, {"feat", "fix"}},
+      {"f\t\t\t", "f|", Outcome::kListCandidates, {"feat", "fix"}},
+      {"登\t\t", "登|", Outcome::kListCandidates, {"登录", "登出"}},
+      {"\t\t",
+       "|",
+       Outcome::kListCandidates,
+       {"feat", "fix", "docs", "登录", "登出", "refactor", "revert", "bad[D",
+        "café", "cafè"}},
+      // Never half a character.
+      {"c\t", "caf|", Outcome::kRedraw, {}},
+      // Nothing matches, or the cursor is not at the end: a tab.
+      {"x\t", "x\t|", Outcome::kRedraw, {}},
+      {"do" + std::string(kLeft) + "\t", "d\t|o", Outcome::kRedraw, {}},
+      {"f\tx\t\t", "fx\t\t|", Outcome::kRedraw, {}},
+      // Undo takes a completion back.
+      {"do\t" + undo, "do|", Outcome::kRedraw, {}},
+      {"r\t" + undo, "r|", Outcome::kRedraw, {}},
+  };
+  for (const TabCase& c : kCases) {
+    int calls = 0;
+    EditOptions options;
+    options.candidates = [&] {
+      ++calls;
+      return kCandidates;
+    };
+    EditModel editor(nullptr, options);
+    EXPECT_EQ(Type(editor, c.keys), c.outcome) << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+    if (c.outcome == Outcome::kListCandidates) {
+      EXPECT_EQ(editor.listed(), c.listed) << c.keys;
+    }
+    // Asked once, at the first Tab at the end of the answer.
+    EXPECT_EQ(calls, c.keys.find('\t') < c.keys.find(kLeft) ? 1 : 0) << c.keys;
+  }
+}
+
+TEST(EditModelTest, AsksForCandidatesOnlyOnceEvenWhenThereAreNone) {
+  int calls = 0;
+  EditOptions options;
+  options.candidates = [&] {
+    ++calls;
+    return std::vector<std::string>{};
+  };
+  EditModel editor(nullptr, options);
+  Type(editor, "a\t\tb\t");
+  EXPECT_EQ(Shown(editor), "a\t\tb\t|");
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

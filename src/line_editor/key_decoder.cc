@@ -46,10 +46,16 @@ std::optional<EditKey> ControlKey(unsigned char c) {
       return EditKey::kHistoryDown;
     case 0x10:
       return EditKey::kHistoryUp;
+    case 0x14:
+      return EditKey::kTranspose;
     case 0x15:
       return EditKey::kDeleteToStart;
     case 0x17:
       return EditKey::kDeleteWordBefore;
+    case 0x19:
+      return EditKey::kYank;
+    case 0x1F:
+      return EditKey::kUndo;
     default:
       return std::nullopt;
   }
@@ -85,8 +91,15 @@ EditKey CursorKey(char final, bool modified) {
   }
 }
 
-// A key ending with "~": its number says which.
+// A key ending with "~": its number says which, and a second number its
+// modifiers (1 plus a sum of Shift 1, Alt 2, Ctrl 4).
 EditKey TildeKey(std::string_view parameters) {
+  int modifiers = 0;
+  if (size_t semicolon = parameters.find(';');
+      semicolon != std::string_view::npos) {
+    modifiers = FirstParameter(parameters.substr(semicolon + 1)) - 1;
+  }
+  const bool ctrl = modifiers > 0 && (modifiers & 4) != 0;
   switch (FirstParameter(parameters)) {
     case 1:
     case 7:
@@ -95,7 +108,7 @@ EditKey TildeKey(std::string_view parameters) {
     case 8:
       return EditKey::kEnd;
     case 3:
-      return EditKey::kDelete;
+      return ctrl ? EditKey::kDeleteWordAfter : EditKey::kDelete;
     default:
       return EditKey::kIgnored;
   }
@@ -213,11 +226,16 @@ KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
     case '_':
       scan_ = {Unfinished::kString, 2, 2};
       return DecodeString(input);
+    case kEscape:
+      return DecodeAltEscape(input);
     case 'b':
       return Key(EditKey::kWordLeft, 2);
     case 'f':
       return Key(EditKey::kWordRight, 2);
-    case 0x7F:  // Alt-Backspace
+    case 'd':
+      return Key(EditKey::kDeleteWordAfter, 2);
+    case 0x7F:  // Alt-Backspace, as most terminals send it
+    case 0x08:  // and as some others do
       return Key(EditKey::kDeleteWordBefore, 2);
     case '\r':  // Alt-Enter, which must not end the answer
     case '\n':
@@ -239,6 +257,23 @@ KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
   return Key(EditKey::kIgnored, 1);
 }
 
+// ESC ESC: Alt with a key that begins with ESC, as some terminals send
+// Alt-Left and Alt-Right (ESC ESC [ D); or two Escape keys.
+KeyDecoder::Result KeyDecoder::DecodeAltEscape(std::string_view input) {
+  if (input.size() == 2) return {};  // WaitsForEscape()
+  switch (input[2]) {
+    case '[':
+      scan_ = {Unfinished::kCsi, 3, 3, true};
+      return DecodeCsi(input);
+    case 'O':
+      scan_ = {Unfinished::kSs3, 3, 3, true};
+      return DecodeSs3(input);
+    default:
+      // The first ESC is a key of its own; the second starts the next.
+      return Key(EditKey::kIgnored, 1);
+  }
+}
+
 // ESC [ parameters intermediates final. `input` starts with the introducer.
 KeyDecoder::Result KeyDecoder::DecodeCsi(std::string_view input) {
   const size_t body = scan_.introducer;
@@ -255,6 +290,7 @@ KeyDecoder::Result KeyDecoder::DecodeCsi(std::string_view input) {
     // of its own.
     if (c < 0x20 || c > 0x7E) return Key(EditKey::kIgnored, i);
     std::string_view parameters = input.substr(body, i - body);
+    // A paste begins whatever came before it, an Escape key included.
     if (c == '~' && parameters == kPasteStart) {
       scan_ = {Unfinished::kPaste, i + 1, i + 1};
       return DecodePaste(input);
@@ -264,7 +300,7 @@ KeyDecoder::Result KeyDecoder::DecodeCsi(std::string_view input) {
     }
     if (c == '~') return Key(TildeKey(parameters), i + 1);
     // "1;5C": a second parameter is the modifier.
-    bool modified = parameters.find(';') != std::string_view::npos;
+    bool modified = scan_.alt || parameters.find(';') != std::string_view::npos;
     return Key(CursorKey(static_cast<char>(c), modified), i + 1);
   }
   scan_.scanned = input.size();
@@ -282,7 +318,8 @@ KeyDecoder::Result KeyDecoder::DecodeSs3(std::string_view input) {
     if (c >= 'a' && c <= 'd') {
       return Key(CursorKey(static_cast<char>(c - 'a' + 'A'), true), i + 1);
     }
-    bool modified = FirstParameter(input.substr(body, i - body)) > 1;
+    bool modified =
+        scan_.alt || FirstParameter(input.substr(body, i - body)) > 1;
     return Key(CursorKey(static_cast<char>(c), modified), i + 1);
   }
   scan_.scanned = input.size();

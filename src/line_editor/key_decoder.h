@@ -19,19 +19,23 @@ enum class EditKey {
   kEnter,             // CR, LF, or CR LF as one
   kLeft,              // Left, Ctrl-B
   kRight,             // Right, Ctrl-F
-  kWordLeft,          // Ctrl-Left, Alt-Left, Alt-B
-  kWordRight,         // Ctrl-Right, Alt-Right, Alt-F
+  kWordLeft,          // Ctrl-Left, Alt-Left (also ESC ESC [ D), Alt-B
+  kWordRight,         // Ctrl-Right, Alt-Right (also ESC ESC [ C), Alt-F
   kHome,              // Home, Ctrl-A
   kEnd,               // End, Ctrl-E
   kBackspace,         // DEL, Ctrl-H
   kDelete,            // Delete
   kEndOfInput,        // Ctrl-D
-  kDeleteWordBefore,  // Ctrl-W, Alt-Backspace
+  kDeleteWordBefore,  // Ctrl-W, Alt-Backspace (ESC DEL or ESC Ctrl-H)
+  kDeleteWordAfter,   // Alt-D, Ctrl-Delete
   kDeleteToStart,     // Ctrl-U
   kDeleteToEnd,       // Ctrl-K
   kHistoryUp,         // Up, Ctrl-P
   kHistoryDown,       // Down, Ctrl-N
   kRedraw,            // Ctrl-L
+  kYank,              // Ctrl-Y
+  kUndo,              // Ctrl-_ and Ctrl-/ (both send 0x1F)
+  kTranspose,         // Ctrl-T
   kIgnored,           // anything else, consumed whole
 };
 
@@ -82,12 +86,14 @@ class KeyDecoder {
     Unfinished kind = Unfinished::kNone;
     size_t introducer = 0;  // bytes before the sequence's body (ESC [ ...)
     size_t scanned = 0;     // bytes of the key looked at already
+    bool alt = false;       // after ESC ESC: Alt with the key
   };
 
   struct Result;
   static Result Key(EditKey key, size_t length, std::string text = {});
   Result Decode(std::string_view input);
   Result DecodeEscape(std::string_view input);
+  Result DecodeAltEscape(std::string_view input);
   Result DecodeCsi(std::string_view input);
   Result DecodeSs3(std::string_view input);
   Result DecodeString(std::string_view input);

@@ -47,7 +47,9 @@ const Case kWholeKeys[] = {
     {"\t", EditKey::kTab, 1},
     {"\x1A", EditKey::kIgnored, 1},
     {"\x1C", EditKey::kIgnored, 1},
-    {"\x1F", EditKey::kIgnored, 1},
+    {"\x1F", EditKey::kUndo, 1},  // Ctrl-_ and Ctrl-/
+    {"\x19", EditKey::kYank, 1},
+    {"\x14", EditKey::kTranspose, 1},
     // Cursor keys, CSI and SS3 forms.
     {"\x1b[A", EditKey::kHistoryUp, 3},
     {"\x1b[B", EditKey::kHistoryDown, 3},
@@ -66,7 +68,9 @@ const Case kWholeKeys[] = {
     {"\x1b[4~", EditKey::kEnd, 4},
     {"\x1b[8~", EditKey::kEnd, 4},
     {"\x1b[3~", EditKey::kDelete, 4},
-    {"\x1b[3;5~", EditKey::kDelete, 6},
+    {"\x1b[3;2~", EditKey::kDelete, 6},
+    {"\x1b[3;5~", EditKey::kDeleteWordAfter, 6},  // Ctrl-Delete
+    {"\x1b[3;7~", EditKey::kDeleteWordAfter, 6},
     // With Ctrl, Alt or Shift, Left and Right move by word.
     {"\x1b[1;5C", EditKey::kWordRight, 6},
     {"\x1b[1;5D", EditKey::kWordLeft, 6},
@@ -89,6 +93,19 @@ const Case kWholeKeys[] = {
      "f",
      EditKey::kWordRight, 2},
     {"\x1b\x7F", EditKey::kDeleteWordBefore, 2},
+    {"\x1b\x08", EditKey::kDeleteWordBefore, 2},
+    {"\x1b"
+     "d",
+     EditKey::kDeleteWordAfter, 2},
+    // Alt with an arrow, as some terminals send it.
+    {"\x1b\x1b[C", EditKey::kWordRight, 4},
+    {"\x1b\x1b[D", EditKey::kWordLeft, 4},
+    {"\x1b\x1bOD", EditKey::kWordLeft, 4},
+    {"\x1b\x1b[A", EditKey::kHistoryUp, 4},
+    {"\x1b\x1b[3~", EditKey::kDelete, 5},
+    // Two Escape keys and a key.
+    {"\x1b\x1bx", EditKey::kIgnored, 1},
+    {"\x1b\x1b\x1b[D", EditKey::kIgnored, 1},
     // Alt-Enter is not Enter.
     {"\x1b\r", EditKey::kLineBreak, 2},
     {"\x1b\r\n", EditKey::kLineBreak, 2},
@@ -127,7 +144,6 @@ const Case kWholeKeys[] = {
     // An ESC before a control byte is a key of its own, and so is a sequence
     // cut short by a byte that cannot belong to it.
     {"\x1b\t", EditKey::kIgnored, 1},
-    {"\x1b\x1b[D", EditKey::kIgnored, 1},
     {"\x1b\xFF", EditKey::kIgnored, 1},
     {"\x1b[1;\r", EditKey::kIgnored, 4},
     {"\x1b[1\x1b[D", EditKey::kIgnored, 3},
@@ -222,21 +238,23 @@ TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
     EXPECT_EQ(decoder.buffered(), input) << Hex(input);
   }
 
-  KeyDecoder decoder;
-  decoder.Feed("\x1b");
-  EXPECT_FALSE(decoder.Next().has_value());
-  ASSERT_TRUE(decoder.WaitsForEscape());
-  decoder.EscapeTimedOut();
-  std::optional<DecodedKey> escape = decoder.Next();
-  ASSERT_TRUE(escape.has_value());
-  EXPECT_EQ(escape->key, EditKey::kIgnored);
-  EXPECT_TRUE(decoder.empty());
-  // What comes after the Escape key is a key of its own, not Alt with it.
-  decoder.Feed("b");
-  std::optional<DecodedKey> b = decoder.Next();
-  ASSERT_TRUE(b.has_value());
-  EXPECT_EQ(b->key, EditKey::kInsert);
-  EXPECT_EQ(b->text, "b");
+  for (std::string_view escapes : {"\x1b", "\x1b\x1b"}) {
+    KeyDecoder decoder;
+    decoder.Feed(escapes);
+    EXPECT_FALSE(decoder.Next().has_value()) << Hex(escapes);
+    ASSERT_TRUE(decoder.WaitsForEscape()) << Hex(escapes);
+    decoder.EscapeTimedOut();
+    std::optional<DecodedKey> escape = decoder.Next();
+    ASSERT_TRUE(escape.has_value()) << Hex(escapes);
+    EXPECT_EQ(escape->key, EditKey::kIgnored) << Hex(escapes);
+    EXPECT_TRUE(decoder.empty()) << Hex(escapes);
+    // What comes after the Escape key is a key of its own, not Alt with it.
+    decoder.Feed("b");
+    std::optional<DecodedKey> b = decoder.Next();
+    ASSERT_TRUE(b.has_value()) << Hex(escapes);
+    EXPECT_EQ(b->key, EditKey::kInsert) << Hex(escapes);
+    EXPECT_EQ(b->text, "b") << Hex(escapes);
+  }
 }
 
 using Keys = std::vector<std::pair<EditKey, std::string>>;
@@ -295,6 +313,8 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
         {EditKey::kIgnored, ""}}},
       {"\x1b[200~\x1b[200~\x1b]0;\x07\x1b[201~",
        {{EditKey::kPaste, "\x1b[200~\x1b]0;\x07"}}},
+      // A paste right after the Escape key is still a paste.
+      {"\x1b\x1b[200~a\rb\x1b[201~", {{EditKey::kPaste, "a\rb"}}},
       // A byte that cannot continue a character: the character is dropped
       // and the byte decoded anew.
       {"ab\xE4"

@@ -151,6 +151,7 @@ LineEditor::Session::Step LineEditor::Session::ApplyKeys() {
 LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
   switch (model_.Apply(key)) {
     case EditModel::Outcome::kNone:
+    case EditModel::Outcome::kListCandidates:  // no candidates offered yet
       return Step::kGoOn;
     case EditModel::Outcome::kRedraw:
       stale_ = true;
