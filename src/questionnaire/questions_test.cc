@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -461,6 +462,97 @@ TEST_F(QuestionsTest, EditorAtATerminalThatHangsUpGivesUp) {
   out_.OnExtraPiece(0, [&] { terminal.HangUp(); });
   EXPECT_EQ(InputScope(console), std::nullopt);
   EXPECT_EQ(out_.text(), std::string(kScopePrompt) + "\n");
+}
+
+// Types `keys` at `terminal` once the line editor has taken it and hangs the
+// terminal up once the editor has read them and waits for more.
+std::thread TypeThenHangUp(Terminal& terminal, std::string keys) {
+  return std::thread([&terminal, keys = std::move(keys)] {
+    for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+      termios now;
+      if (tcgetattr(terminal.slave_fd(), &now) == 0 &&
+          (now.c_lflag & ICANON) == 0) {
+        terminal.Type(keys);
+        int unread = 1;
+        while (ioctl(terminal.slave_fd(), FIONREAD, &unread) == 0 &&
+               unread > 0) {
+          usleep(1000);
+        }
+        usleep(50 * 1000);  // drawn, and waiting again
+        break;
+      }
+      usleep(1000);
+    }
+    terminal.HangUp();
+  });
+}
+
+// What was typed when the terminal hung up was never confirmed: no question
+// takes it as its answer, and none asks again.
+TEST_F(QuestionsTest, EditorDropsAHalfTypedAnswerWhenTheTerminalHangsUp) {
+  std::vector<TextQuestion> questions(std::begin(kRequiredQuestions),
+                                      std::end(kRequiredQuestions));
+  questions.insert(questions.end(), std::begin(kOptionalQuestions),
+                   std::end(kOptionalQuestions));
+  for (const TextQuestion& question : questions) {
+    SCOPED_TRACE(question.name);
+    Terminal terminal;
+    if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+    EditorLineSource editor(terminal.slave_fd(), terminal.slave_fd());
+    out_ = RecordingOutput();
+    Console console{editor, out_};
+    std::thread typing = TypeThenHangUp(terminal, "half typed");
+    EXPECT_EQ(question.ask(console), std::nullopt);
+    typing.join();
+    EXPECT_TRUE(editor.HungUp());
+    EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
+  }
+}
+
+// Answers from a script, as the editor gives them, for what the questions
+// ask of their line source: whether an answer is a paragraph.
+class ScriptedSource : public LineSource {
+ public:
+  explicit ScriptedSource(std::vector<std::string> lines)
+      : lines_(std::move(lines)) {}
+
+  Line ReadLine(std::string_view /*prompt*/,
+                const EditOptions& options) override {
+    paragraphs_.push_back(options.paragraph);
+    Line line;
+    if (next_ < lines_.size()) {
+      line.text = lines_[next_++];
+    } else {
+      line.end = End::kEndOfInput;
+    }
+    return line;
+  }
+  bool IsTerminal() const override { return false; }
+
+  const std::vector<bool>& paragraphs() const { return paragraphs_; }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+  std::vector<bool> paragraphs_;
+};
+
+// The header's answers are one line each; the full description, the
+// breaking change and the closed issues are paragraphs, which keep their
+// inner line breaks.
+TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
+  ScriptedSource source({"1\n", "9\n", "fix\n", "core\n", "typo\n",
+                         "line 1\nline 2\n", "gone\nfor good\n", "#1\n#2\n"});
+  Console console{source, out_};
+  EXPECT_EQ(InputType(console), &CommitTypes[0]);
+  EXPECT_EQ(InputType(console), &CommitTypes[1]);
+  EXPECT_EQ(InputScope(console), "core");
+  EXPECT_EQ(InputSubject(console), "typo");
+  EXPECT_EQ(InputBody(console), "line 1\nline 2");
+  EXPECT_EQ(InputBreakingChange(console), "gone\nfor good");
+  EXPECT_EQ(InputCloses(console), "#1\n#2");
+  EXPECT_EQ(source.paragraphs(), (std::vector<bool>{false, false, false, false,
+                                                    false, true, true, true}));
 }
 
 }  // namespace
