@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 #include "line_editor/terminal_hold.h"
 
@@ -134,6 +135,18 @@ bool EditorSignals::TakeContinued() {
   if (!continued) return false;
   continued = 0;
   return true;
+}
+
+void EditorSignals::ForgetContinue() {
+  if (!installed[SIGCONT]) return;
+  // Held back outside the wait, so still pending if it came.
+  sigset_t continue_only;
+  sigemptyset(&continue_only);
+  sigaddset(&continue_only, SIGCONT);
+  const timespec now = {0, 0};
+  while (sigtimedwait(&continue_only, nullptr, &now) == SIGCONT) {
+  }
+  continued = 0;
 }
 
 bool EditorSignals::TakeResized() {

@@ -35,6 +35,11 @@ class EditorSignals {
   bool TakeContinued();
   bool TakeResized();
 
+  // Forgets a continue that has come but not yet been taken: the one that
+  // ended a stop the editor has just come through (taking the terminal in
+  // the background stops the process until it is in the foreground).
+  void ForgetContinue();
+
  private:
   sigset_t wait_mask_;
 };

@@ -111,8 +111,11 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
   bool everything = false;
   if (signals_.TakeContinued()) {
     // The shell has used the terminal meanwhile: its settings, its paste
-    // mode and what it shows.
+    // mode and what it shows. Continued in the background, this waits
+    // until the process is in the foreground, and the continue that brings
+    // it there needs no second drawing.
     hold_.Retake();
+    signals_.ForgetContinue();
     DrawAnew();
   }
   if (signals_.TakeResized()) everything = stale_ = true;

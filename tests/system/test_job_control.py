@@ -88,34 +88,58 @@ class JobControlTest(unittest.TestCase):
 
     def test_fg_after_any_stop_takes_the_terminal_again_and_draws(self):
         # The shell has used the terminal meanwhile: its own settings, its
-        # own paste mode, its rows on the screen. The cursor stands two
-        # characters before the end, as it stood.
-        stops = [
-            ("Ctrl-Z", lambda pid: self.shell.keys("C-z")),
-            ("kill -STOP", lambda pid: os.kill(pid, signal.SIGSTOP)),
-        ]
-        for name, stop in stops:
-            with self.subTest(stop=name):
-                if name != stops[0][0]:
+        # own paste mode, its rows on the screen. The answer takes two rows
+        # and is drawn once, below the shell's last line; the cursor stands
+        # two characters before the end, as it stood. Sent on in the
+        # background first (bg), the run stops again as it takes the
+        # terminal, and is drawn only once it is in the foreground.
+        def ctrl_z(pid):
+            self.shell.keys("C-z")
+
+        def kill_stop(pid):
+            os.kill(pid, signal.SIGSTOP)
+
+        def ctrl_z_then_bg(pid):
+            ctrl_z(pid)
+            self.wait_for_stop_told(pid)
+            self.shell.command("bg")
+            support.wait_until(lambda: state(pid) == "T", "the job to stop again")
+            self.shell.keys("Enter")
+
+        answer = "登录模块" + "".join(chr(0x4E00 + i) for i in range(36))
+        shown = [P_SCOPE + answer[:35], answer[35:]]
+        for stop in (ctrl_z, kill_stop, ctrl_z_then_bg):
+            with self.subTest(stop=stop.__name__):
+                if stop is not ctrl_z:
                     self.start()
                 self.to_scope()
-                self.shell.text("登录模块")
+                self.shell.text(answer)
                 self.shell.keys("Left", "Left")
-                self.wait_for_line(P_SCOPE + "登录模块")
-                stop(self.shell.program_pid())
-                self.shell.wait_for_screen(
-                    lambda l: any("Stopped" in line for line in l), "the job stopped")
-                self.shell.wait_for_shell()
+                self.shell.wait_for_screen(lambda l: l[-2:] == shown, "the answer")
+                pid = self.shell.program_pid()
+                stop(pid)
+                self.wait_for_stop_told(pid)
                 self.shell.command("fg")
-                self.wait_for_line(P_SCOPE + "登录模块")
+                lines = self.shell.wait_for_screen(lambda l: l[-2:] == shown,
+                                                   "the answer drawn again")
                 self.wait_for_editor()
-                x, y = self.shell.cursor()
-                self.assertEqual(x, support.columns(P_SCOPE) + 4)
+                fg = max(i for i, l in enumerate(lines) if l == "$ fg")
+                self.assertEqual(lines[fg + 2:], shown, "\n".join(lines))
+                self.assertEqual(self.shell.cursor(), (6, len(lines) - 1))
                 self.shell.text("x")
-                self.wait_for_line(P_SCOPE + "登录x模块")
+                edited = answer[:-2] + "x" + answer[-2:]
+                self.wait_for_line(edited[35:])
                 self.finish_after_scope()
-                self.assert_committed("feat(登录x模块): t\n\n")
+                self.assert_committed(f"feat({edited}): t\n\n")
                 self.assert_settings_as_found()
+
+    def wait_for_stop_told(self, pid: int):
+        """Waits until the job is stopped and the shell, back at its prompt,
+        has said so."""
+        support.wait_until(lambda: state(pid) == "T", "the job to stop")
+        self.shell.wait_for_screen(
+            lambda l: "Stopped" in "".join(l[-3:]) and l[-1] == "$",
+            "the shell to tell of the stop")
 
     def test_started_in_the_background_it_asks_once_brought_to_the_foreground(self):
         self.shell.command(support.binary() + " &")
