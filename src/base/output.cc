@@ -11,6 +11,7 @@
 namespace commitform {
 
 void FdOutput::WriteParts(std::initializer_list<std::string_view> parts) {
+  last_write_failed_ = false;
   std::vector<iovec> iov;
   iov.reserve(parts.size());
   for (std::string_view part : parts) {
@@ -30,6 +31,7 @@ void FdOutput::WriteParts(std::initializer_list<std::string_view> parts) {
           WaitReady(fd_, POLLOUT)) {
         continue;
       }
+      last_write_failed_ = true;
       return;
     }
     auto written = static_cast<size_t>(n);

@@ -6,11 +6,11 @@
 namespace commitform {
 
 Status Status::FromErrno(std::string_view op, std::string_view path,
-                         int errno_value) {
+                         int errno_value, Kind kind) {
   std::string text;
   text.append(op).append(" ").append(path).append(": ");
   text.append(ErrnoReason(errno_value));
-  return Failure(std::move(text));
+  return Failure(std::move(text), kind);
 }
 
 std::string ErrnoReason(int errno_value) {

@@ -1,5 +1,7 @@
 #include "commit/git_commit.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -7,7 +9,7 @@
 
 #include "commit/path_search.h"
 #include "commit/process.h"
-#include "questionnaire/white_space.h"
+#include "commit/report.h"
 
 namespace commitform {
 namespace {
@@ -18,32 +20,38 @@ constexpr std::string_view kMessageFilePrefix = "git_commit_";
 constexpr std::string_view kReportCutText =
     "git report cut short: cannot allocate memory";
 
-// The outcome of a git that was started (or failed to be), once its output
-// has been collected.
-GitCommitResult Outcome(const ProcessResult& run, const std::string& git,
-                        Output& out) {
-  switch (run.end) {
-    case ProcessResult::End::kNotStarted:
-      return {Status::FromErrno("fork/exec", git, run.status),
-              kExitCannotStart};
-    case ProcessResult::End::kWaitFailed:
-      // git ran, but how it ended is unknown: not a success.
-      return {Status::Failure("wait: " + ErrnoReason(run.status)),
-              kExitOwnFailure};
-    case ProcessResult::End::kSignaled: {
-      std::string text = "signal: " + SignalDescription(run.status);
-      if (run.core_dumped) text += " (core dumped)";
-      return {Status::Failure(std::move(text)), kExitSignalBase + run.status};
-    }
-    case ProcessResult::End::kExited:
+// A failure before git ran to its end, with the exit status its kind gives.
+GitCommitResult Failed(Status status) {
+  int exit_status = kExitOwnFailure;
+  switch (status.kind()) {
+    case Status::Kind::kNotFound:
+      exit_status = kExitNotFound;
+      break;
+    case Status::Kind::kCannotRun:
+      exit_status = kExitCannotStart;
+      break;
+    case Status::Kind::kOk:
+    case Status::Kind::kFailed:
       break;
   }
-  // Exited, whether it recorded the commit or refused it: show what it said.
-  out.WriteParts({TrimSpace(run.output), "\n"});
-  if (run.output_cut) {
-    return {Status::Failure(std::string(kReportCutText)), run.status};
+  return {std::move(status), exit_status};
+}
+
+// The outcome of a git that ran, once its output has been read.
+GitCommitResult Outcome(const ProcessResult& run, Report& report) {
+  if (!run.status.ok()) return Failed(run.status);
+  if (run.signal != 0) {
+    report.Abandon();
+    std::string text = "signal: " + SignalDescription(run.signal);
+    if (run.core_dumped) text += " (core dumped)";
+    return {Status::Failure(std::move(text)), kExitSignalBase + run.signal};
   }
-  return {Status::Ok(), run.status};
+  // Exited, whether it recorded the commit or refused it: show what it said.
+  report.Finish();
+  if (report.cut()) {
+    return {Status::Failure(std::string(kReportCutText)), run.exit_status};
+  }
+  return {Status::Ok(), run.exit_status};
 }
 
 }  // namespace
@@ -64,7 +72,8 @@ std::vector<std::string> GitArguments(bool amend, bool sign,
 
 GitEnvironment ProcessGitEnvironment() {
   const char* path = std::getenv("PATH");
-  return {TempDirectory(), path ? path : "", SystemRandom, &StandardOutput()};
+  return {TempDirectory(), path ? path : "", SystemRandom, &StandardOutput(),
+          isatty(STDOUT_FILENO) == 1};
 }
 
 GitCommitResult GitCommit(std::string_view message, bool amend, bool sign) {
@@ -76,34 +85,39 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
   // The file is closed and removed when `file` is reset or goes out of scope,
   // whichever way this returns; a caught exception unwinds through here too.
   std::optional<TempFile> file;
-  std::string git;
+  // At a terminal the report is shown as it comes. Through a pipe it waits
+  // until git has exited and the file is gone: a reader of the output that
+  // has gone ends this process on that write, and must not leave the file
+  // behind (a terminal raises no such signal).
+  ShownReport shown(*env.out);
+  CollectedReport collected(*env.out);
+  Report& report = env.out_is_terminal ? static_cast<Report&>(shown)
+                                       : static_cast<Report&>(collected);
   ProcessResult run;
   try {
     if (Status s = TempFile::Create(env.temp_dir, kMessageFilePrefix,
                                     env.random, &file);
         !s.ok()) {
-      return {std::move(s), kExitOwnFailure};
+      return Failed(std::move(s));
     }
-    if (Status s = file->WriteAll(message); !s.ok()) {
-      return {std::move(s), kExitOwnFailure};
-    }
-    bool not_found = false;
-    if (Status s = FindProgram("git", env.search_path, &git, &not_found);
-        !s.ok()) {
-      return {std::move(s), not_found ? kExitNotFound : kExitCannotStart};
+    if (Status s = file->WriteAll(message); !s.ok())
+      return Failed(std::move(s));
+    std::string git;
+    if (Status s = FindProgram("git", env.search_path, &git); !s.ok()) {
+      return Failed(std::move(s));
     }
     std::vector<std::string> argv = GitArguments(amend, sign, file->path());
     argv.insert(argv.begin(), "git");
-    run = RunCollectingOutput(git, argv);
+    // git no longer needs the file once it has exited, whatever still holds
+    // its output.
+    run = RunProgram(git, argv, report, env.read_after_exit,
+                     [&file] { file.reset(); });
   } catch (const std::bad_alloc&) {
-    // Only before git started: from then on the runner keeps what it can.
-    return {OutOfMemory(), kExitOwnFailure};
+    // Only before git started: from then on the report keeps what it can.
+    return Failed(OutOfMemory());
   }
-  // git has ended and all it said is collected. The file goes before the
-  // report is written: a reader of the output that has gone ends this
-  // process on that write, and must not leave the file behind.
   file.reset();
-  return Outcome(run, git, *env.out);
+  return Outcome(run, report);
 }
 
 }  // namespace commitform

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -17,7 +18,8 @@ namespace commitform {
 namespace {
 
 // Records, with each piece written, whether a message file was still in the
-// temporary directory at that moment.
+// temporary directory at that moment. Once the text written holds `cue`, it
+// creates the file `cue_file`, so that a fake git can tell it was shown.
 class WatchingOutput : public Output {
  public:
   explicit WatchingOutput(std::string dir) : dir_(std::move(dir)) {}
@@ -28,6 +30,13 @@ class WatchingOutput : public Output {
       }
     }
     for (std::string_view part : parts) text_.append(part);
+    if (!cue_.empty() && text_.find(cue_) != std::string::npos) {
+      std::ofstream(cue_file_).flush();
+    }
+  }
+  void CueFile(std::string cue, std::string file) {
+    cue_ = std::move(cue);
+    cue_file_ = std::move(file);
   }
   const std::string& text() const { return text_; }
   bool file_seen() const { return file_seen_; }
@@ -40,6 +49,8 @@ class WatchingOutput : public Output {
   std::string dir_;
   std::string text_;
   bool file_seen_ = false;
+  std::string cue_;
+  std::string cue_file_;
 };
 
 class GitCommitTest : public testing::Test {
@@ -58,9 +69,10 @@ class GitCommitTest : public testing::Test {
   }
 
   GitCommitResult Commit(const std::string& search_path,
-                         const std::string& temp_dir) {
+                         const std::string& temp_dir, bool terminal = false) {
     GitEnvironment env = {temp_dir, search_path,
-                          [] { return std::optional<uint32_t>(1); }, &out_};
+                          [] { return std::optional<uint32_t>(1); }, &out_,
+                          terminal};
     GitCommitResult result = GitCommit("feat(x): y\n\n", false, false, env);
     EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("tmp")))
         << "a message file was left behind";
@@ -93,6 +105,7 @@ TEST_F(GitCommitTest, ExitStatusTellsHowTheRunEnded) {
     std::string report;
     std::string failure;  // empty: none
     int exit_status;
+    bool terminal = false;
   } cases[] = {
       {"recorded", "#!/bin/sh\necho done\n", bin, "tmp", "done\n", "", 0},
       {"refused", "#!/bin/sh\necho no; exit 3\n", bin, "tmp", "no\n", "", 3},
@@ -110,17 +123,82 @@ TEST_F(GitCommitTest, ExitStatusTellsHowTheRunEnded) {
       {"message file not created", "#!/bin/sh\n", bin, "none", "",
        "open " + dir_.Path("none/git_commit_1") + ": no such file or directory",
        125},
+      // At a terminal what was shown stays when a signal ends git, and gets
+      // a line of its own.
+      {"recorded, at a terminal", "#!/bin/sh\necho ' done '\n", bin, "tmp",
+       "done\n", "", 0, true},
+      {"refused, at a terminal", "#!/bin/sh\nexit 3\n", bin, "tmp", "\n", "", 3,
+       true},
+      {"ended by a signal, at a terminal",
+       "#!/bin/sh\necho lost; kill -TERM $$\n", bin, "tmp", "lost\n",
+       "signal: terminated", 128 + SIGTERM, true},
+      {"ended by a signal before it wrote, at a terminal",
+       "#!/bin/sh\necho; kill -TERM $$\n", bin, "tmp", "", "signal: terminated",
+       128 + SIGTERM, true},
+      {"not found, at a terminal", nullptr, bin, "tmp", "",
+       "exec: \"git\": executable file not found in $PATH", 127, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(git);
     if (c.git != nullptr) WriteGit(c.git);
     out_.Clear();
-    GitCommitResult result = Commit(c.search_path, dir_.Path(c.temp_dir));
+    GitCommitResult result =
+        Commit(c.search_path, dir_.Path(c.temp_dir), c.terminal);
     EXPECT_EQ(result.status.ok() ? "" : result.status.text(), c.failure);
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(out_.text(), c.report);
   }
+}
+
+// At a terminal git's first line is shown while git still runs: the fake git
+// waits (for at most 3 s) until it has been shown. Elsewhere the report
+// waits for git's end.
+TEST_F(GitCommitTest, AtATerminalTheReportIsShownAsGitWritesIt) {
+  const std::string shown = dir_.Path("shown");
+  WriteGit("#!/bin/sh\necho first\ni=0\nwhile [ ! -e '" + shown +
+           "' ] && [ $i -lt 300 ]; do sleep 0.01; i=$((i + 1)); done\n"
+           "[ -e '" +
+           shown + "' ] && echo shown || echo 'not shown'\n");
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    std::filesystem::remove(shown);
+    out_.Clear();
+    out_.CueFile("first", shown);
+    GitCommitResult result =
+        Commit(dir_.Path("bin"), dir_.Path("tmp"), terminal);
+    EXPECT_TRUE(result.status.ok()) << result.status.text();
+    EXPECT_EQ(out_.text(), terminal ? "first\nshown\n" : "first\nnot shown\n");
+  }
+}
+
+// git no longer needs the message file once it has exited, though a child
+// of it may hold its output for longer.
+TEST_F(GitCommitTest, MessageFileGoesWhenGitExits) {
+  WriteGit(
+      "#!/bin/sh\n(sleep 0.5; [ -e \"$3\" ] && echo 'file kept' || "
+      "echo 'file gone') &\nexit 2\n");
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    out_.Clear();
+    GitCommitResult result =
+        Commit(dir_.Path("bin"), dir_.Path("tmp"), terminal);
+    EXPECT_TRUE(result.status.ok()) << result.status.text();
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(out_.text(), "file gone\n");
+  }
+}
+
+TEST(GitArgumentsTest, FlagsInOrder) {
+  using Args = std::vector<std::string>;
+  const std::string path = "/tmp/git_commit_1";
+  EXPECT_EQ(GitArguments(false, false, path), (Args{"commit", "-F", path}));
+  EXPECT_EQ(GitArguments(true, false, path),
+            (Args{"commit", "--amend", "-F", path}));
+  EXPECT_EQ(GitArguments(false, true, path),
+            (Args{"commit", "-S", "-F", path}));
+  EXPECT_EQ(GitArguments(true, true, path),
+            (Args{"commit", "--amend", "-S", "-F", path}));
 }
 
 }  // namespace

@@ -60,24 +60,24 @@ std::string CleanPath(std::string_view path) {
 }
 
 Status FindProgram(std::string_view name, std::string_view search_path,
-                   std::string* found, bool* not_found) {
+                   std::string* found) {
   for (std::string_view dir : SplitSearchPath(search_path)) {
     if (dir.empty()) dir = ".";
     std::string candidate =
         CleanPath(std::string(dir) + "/" + std::string(name));
     if (!IsExecutableFile(candidate)) continue;
     if (!candidate.starts_with('/')) {
-      if (not_found != nullptr) *not_found = false;
       return Status::Failure(
           "exec: \"" + std::string(name) +
-          "\": cannot run executable found relative to current directory");
+              "\": cannot run executable found relative to current directory",
+          Status::Kind::kCannotRun);
     }
     *found = std::move(candidate);
     return Status::Ok();
   }
-  if (not_found != nullptr) *not_found = true;
-  return Status::Failure("exec: \"" + std::string(name) +
-                         "\": executable file not found in $PATH");
+  return Status::Failure(
+      "exec: \"" + std::string(name) + "\": executable file not found in $PATH",
+      Status::Kind::kNotFound);
 }
 
 }  // namespace commitform

@@ -83,14 +83,15 @@ class FindProgramTest : public testing::Test {
     tree_.File("real/tool", 0755);
   }
 
-  // Also checks that the flag that tells the two failures apart agrees with
+  // Also checks that the kind that tells the two failures apart agrees with
   // the failure's text.
   Status Find(const std::string& search_path) {
     found_.clear();
-    bool not_found = false;
-    Status s = FindProgram("git", search_path, &found_, &not_found);
+    Status s = FindProgram("git", search_path, &found_);
     if (!s.ok()) {
-      EXPECT_EQ(not_found, s.text() == kNotFound) << s.text();
+      EXPECT_EQ(s.kind(), s.text() == kNotFound ? Status::Kind::kNotFound
+                                                : Status::Kind::kCannotRun)
+          << s.text();
     }
     return s;
   }

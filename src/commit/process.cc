@@ -1,12 +1,17 @@
 #include "commit/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <new>
 
@@ -17,28 +22,40 @@ extern char** environ;
 namespace commitform {
 namespace {
 
-// Starts the child; returns 0 or an errno value.
-int Spawn(const std::string& path, const std::vector<std::string>& argv,
-          int output_fd, pid_t* pid) {
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
+using Clock = std::chrono::steady_clock;
 
+// Where the system cannot tell at once that the child has exited, this is
+// how often the runner looks while the pipe is quiet.
+constexpr int kExitCheckMilliseconds = 50;
+
+// Closes `fd` on exec and keeps it off descriptors 0 to 2, so that the
+// child's dup2 calls onto its standard streams cannot overwrite one of the
+// descriptors they read from. False, with errno set, on failure.
+bool PrepareForChild(ScopedFd& fd) {
+  if (fd.get() > STDERR_FILENO) {
+    return fcntl(fd.get(), F_SETFD, FD_CLOEXEC) == 0;
+  }
+  int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (moved < 0) return false;
+  fd.Reset(moved);
+  return true;
+}
+
+// Starts the child; returns 0 or an errno value. Both descriptors are above
+// the standard streams.
+int Spawn(const std::string& path, std::vector<char*>& args, int input_fd,
+          int output_fd, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   int error = posix_spawn_file_actions_init(&actions);
   if (error != 0) return error;
-  // The pipe is joined to both output streams before /dev/null takes over
-  // descriptor 0, so this works even if the pipe itself landed on 0, 1 or 2.
-  error = posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
+  error = posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
+  if (error == 0) {
+    error =
+        posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
+  }
   if (error == 0) {
     error =
         posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
-  }
-  if (error == 0) {
-    error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO,
-                                             "/dev/null", O_RDONLY, 0);
   }
   if (error == 0) {
     posix_spawnattr_t attributes;
@@ -64,78 +81,188 @@ int Spawn(const std::string& path, const std::vector<std::string>& argv,
   return error;
 }
 
-// Adds a piece of the child's output; once memory has run out, the rest is
-// dropped, so that what is kept is the start of the output, unbroken.
-void Collect(const char* data, size_t size, ProcessResult* result) {
-  if (result->output_cut) return;
-  try {
-    result->output.append(data, size);
-  } catch (const std::bad_alloc&) {
-    result->output_cut = true;
-  }
+// A descriptor that becomes readable when the child exits, or -1 where the
+// system gives none (then the runner looks every kExitCheckMilliseconds).
+int WatchExit(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
 }
+
+// The bytes waiting in a pipe, or 0 when the system does not say.
+size_t PendingBytes(int fd) {
+  int pending = 0;
+  return ioctl(fd, FIONREAD, &pending) == 0 && pending > 0
+             ? static_cast<size_t>(pending)
+             : 0;
+}
+
+// The child from its start to its end: reads its output and waits for it.
+class Child {
+ public:
+  // `exit_watch` is WatchExit's descriptor for the child, or -1.
+  Child(pid_t pid, int read_fd, int exit_watch)
+      : pid_(pid), read_fd_(read_fd), exit_watch_(exit_watch) {}
+
+  // Reads the pipe into `sink` until it ends, or until `read_after_exit` has
+  // passed since the child exited and what the pipe held at that moment has
+  // been read; meanwhile watches for the exit and calls `exited` on it.
+  void ReadOutput(OutputSink& sink, std::chrono::milliseconds read_after_exit,
+                  const std::function<void()>& exited) {
+    const ScopedFd& exit_watch = exit_watch_;
+    char chunk[64 * 1024];
+    for (;;) {
+      int timeout = -1;
+      const bool watch = watching_ && !ended_;
+      if (ended_ && owed_ == 0) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(stop_at_ -
+                                                                 Clock::now());
+        if (left.count() <= 0) return;
+        timeout = static_cast<int>(left.count());
+      } else if (watch && exit_watch.get() < 0) {
+        timeout = kExitCheckMilliseconds;
+      }
+      pollfd fds[2] = {{read_fd_, POLLIN, 0}, {exit_watch.get(), POLLIN, 0}};
+      const bool watch_fd = watch && exit_watch.get() >= 0;
+      if (poll(fds, watch_fd ? 2 : 1, timeout) < 0) {
+        fds[0].revents = fds[1].revents = 0;
+        // Unable to wait for both: read on, blocking.
+        if (errno != EINTR) fds[0].revents = POLLIN;
+      }
+      if (fds[0].revents != 0) {
+        ssize_t n = read(read_fd_, chunk, sizeof chunk);
+        if (n > 0) {
+          const auto size = static_cast<size_t>(n);
+          owed_ -= std::min(owed_, size);
+          sink.Take(std::string_view(chunk, size));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          return;  // the pipe has ended
+        }
+      }
+      if (watch && (!watch_fd || fds[1].revents != 0)) {
+        if (Reap(WNOHANG)) {
+          owed_ = PendingBytes(read_fd_);
+          stop_at_ = Clock::now() + read_after_exit;
+          if (exited) exited();
+        }
+      }
+    }
+  }
+
+  // Waits for the child unless it has been waited for already, and tells how
+  // it ended.
+  void Finish(const std::function<void()>& exited, ProcessResult* result) {
+    if (watching_ && !ended_ && Reap(0) && exited) exited();
+    if (wait_error_ != 0) {
+      result->status = Status::Failure("wait: " + ErrnoReason(wait_error_));
+    } else if (WIFSIGNALED(wait_status_)) {
+      result->signal = WTERMSIG(wait_status_);
+#ifdef WCOREDUMP  // not in POSIX, though most systems have it
+      result->core_dumped = WCOREDUMP(wait_status_);
+#endif
+    } else {
+      result->exit_status = WEXITSTATUS(wait_status_);
+    }
+  }
+
+ private:
+  // True once the child has been reaped. A failed wait gives up watching:
+  // the pipe is then read to its end, as nothing tells when the child ends.
+  bool Reap(int flags) {
+    pid_t reaped;
+    do {
+      reaped = waitpid(pid_, &wait_status_, flags);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped < 0) {
+      wait_error_ = errno;
+      watching_ = false;
+      return false;
+    }
+    ended_ = reaped != 0;
+    return ended_;
+  }
+
+  pid_t pid_;
+  int read_fd_;
+  ScopedFd exit_watch_;
+  bool watching_ = true;  // the child's end is still to be seen
+  bool ended_ = false;    // the child has been reaped
+  int wait_status_ = 0;
+  int wait_error_ = 0;
+  size_t owed_ = 0;  // bytes that were in the pipe when the child exited
+  Clock::time_point stop_at_;
+};
 
 }  // namespace
 
-ProcessResult RunCollectingOutput(const std::string& path,
-                                  const std::vector<std::string>& argv) {
-  ProcessResult result;
-  int ends[2];
-  if (pipe(ends) != 0) {
-    result.status = errno;
-    return result;
+void CollectingSink::Take(std::string_view piece) {
+  if (cut_) return;
+  try {
+    text_.append(piece);
+  } catch (const std::bad_alloc&) {
+    cut_ = true;
   }
+}
+
+ProcessResult RunProgram(const std::string& path,
+                         const std::vector<std::string>& argv, OutputSink& sink,
+                         std::chrono::milliseconds read_after_exit,
+                         const std::function<void()>& exited) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  // This process's own resources: a failure here is not git's, though it
+  // keeps the text of a failed start.
+  ProcessResult result;
+  const auto own_failure = [&](int error) {
+    result.status = Status::FromErrno("fork/exec", path, error);
+    return result;
+  };
+  ScopedFd null_fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (null_fd.get() < 0 || !PrepareForChild(null_fd)) return own_failure(errno);
+  int ends[2];
+  if (pipe(ends) != 0) return own_failure(errno);
   ScopedFd read_end(ends[0]);
   ScopedFd write_end(ends[1]);
   // Neither end may leak into the child beyond its two output streams (one
   // thread only, so no other child can be started in between).
-  for (int end : ends) {
-    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0) {
-      result.status = errno;
-      return result;
-    }
+  if (fcntl(read_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
+      !PrepareForChild(write_end)) {
+    return own_failure(errno);
   }
 
   pid_t pid;
-  if (int error = Spawn(path, argv, write_end.get(), &pid); error != 0) {
-    result.status = error;
+  if (int error = Spawn(path, args, null_fd.get(), write_end.get(), &pid);
+      error != 0) {
+    result.status =
+        Status::FromErrno("fork/exec", path, error, Status::Kind::kCannotRun);
     return result;
   }
+  // Asked for before the child's descriptors are closed: where descriptors
+  // are short this one fails then, and the runner looks for the exit itself,
+  // as where the system has no such descriptor.
+  Child child(pid, read_end.get(), WatchExit(pid));
   // Only the child may hold the write end, or the pipe never reaches its end.
   write_end.Reset();
+  null_fd.Reset();
 
-  char chunk[64 * 1024];
-  for (;;) {
-    ssize_t n = read(read_end.get(), chunk, sizeof chunk);
-    if (n > 0) {
-      Collect(chunk, static_cast<size_t>(n), &result);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-
-  int wait_status;
-  pid_t waited;
-  do {
-    waited = waitpid(pid, &wait_status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) {
-    result.end = ProcessResult::End::kWaitFailed;
-    result.status = errno;
-  } else if (WIFSIGNALED(wait_status)) {
-    result.end = ProcessResult::End::kSignaled;
-    result.status = WTERMSIG(wait_status);
-#ifdef WCOREDUMP  // not in POSIX, though most systems have it
-    result.core_dumped = WCOREDUMP(wait_status);
-#endif
-  } else {
-    result.end = ProcessResult::End::kExited;
-    result.status = WEXITSTATUS(wait_status);
-  }
+  child.ReadOutput(sink, read_after_exit, exited);
+  // Whoever still holds the write end gets a broken pipe from now on.
+  read_end.Reset();
+  child.Finish(exited, &result);
   return result;
 }
 
 std::string SignalDescription(int signal_number) {
+  // The odd capitals of "segmentation Fault" and "broken Pipe" are kept on
+  // purpose: these texts are printed as they always were, and scripts may
+  // match them exactly. Do not correct them.
   switch (signal_number) {
     case SIGHUP:
       return "hangup";

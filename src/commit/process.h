@@ -1,39 +1,64 @@
 #ifndef COMMITFORM_COMMIT_PROCESS_H_
 #define COMMITFORM_COMMIT_PROCESS_H_
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/status.h"
 
 namespace commitform {
 
-// How a child process ended, and everything it wrote.
+// Takes a program's output as the runner reads it, piece by piece, in the
+// order it was written.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void Take(std::string_view piece) = 0;
+};
+
+// Keeps all of a program's output. Once memory runs out the rest is dropped,
+// so that what is kept is the start of the output, unbroken.
+class CollectingSink : public OutputSink {
+ public:
+  void Take(std::string_view piece) override;
+  const std::string& text() const { return text_; }
+  bool cut() const { return cut_; }
+
+ private:
+  std::string text_;
+  bool cut_ = false;
+};
+
+// How a program that was run came to an end.
 struct ProcessResult {
-  enum class End {
-    kExited,      // status holds the exit status
-    kSignaled,    // status holds the signal number
-    kNotStarted,  // status holds the errno of the failed start
-    kWaitFailed,  // status holds the errno of the failed wait
-  };
-  End end = End::kNotStarted;
-  int status = 0;
+  // Not ok when the program did not run to an end that is known: kind
+  // kCannotRun when it could not be started ("fork/exec <path>: <reason>");
+  // kFailed when a resource of this process failed before it was started
+  // (the same text) or waiting for it failed ("wait: <reason>").
+  Status status = Status::Ok();
+  int exit_status = 0;  // when it exited
+  int signal = 0;       // the signal that ended it; 0 when it exited
   bool core_dumped = false;
-  std::string output;  // standard output and standard error, interleaved
-  // Memory ran out while collecting: `output` holds only the start, the rest
-  // was read (so the child never blocked on a full pipe) and dropped.
-  bool output_cut = false;
 };
 
 // Runs the program at `path` with `argv` (argument zero included), this
 // process's environment and working directory, standard input on /dev/null,
-// and standard output and standard error joined into one pipe that is read
-// while the program runs. Returns when the program has exited and the pipe
-// has reached its end. The child stays in this process group, so a terminal
-// interrupt reaches it too. SIGXFSZ, which this program ignores so that a
-// write past the file-size limit fails instead of ending it, is back at its
-// default action in the child; every other signal is left as inherited.
-// Throws std::bad_alloc only before the child is started.
-ProcessResult RunCollectingOutput(const std::string& path,
-                                  const std::vector<std::string>& argv);
+// and standard output and standard error joined into one pipe whose bytes
+// go to `sink` as they are read. Once the program has exited, `exited` is
+// called, and the pipe, which the program's own children may still hold, is
+// read until it ends but for at most `read_after_exit` more; then it is
+// closed. The child stays in this process group, so a terminal interrupt
+// reaches it too. SIGXFSZ, which this program ignores so that a write past
+// the file-size limit fails instead of ending it, is back at its default
+// action in the child; every other signal is left as inherited. Throws
+// std::bad_alloc only before the child is started.
+ProcessResult RunProgram(const std::string& path,
+                         const std::vector<std::string>& argv, OutputSink& sink,
+                         std::chrono::milliseconds read_after_exit,
+                         const std::function<void()>& exited = {});
 
 // A signal's description in failure texts ("killed", "interrupt").
 std::string SignalDescription(int signal_number);

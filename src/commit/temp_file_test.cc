@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "commit/git_commit.h"
-#include "commit/process.h"
 #include "support/temp_dir.h"
 
 namespace commitform {
@@ -242,34 +239,6 @@ TEST(TempDirectoryTest, TmpdirOrTmp) {
     ScopedTmpdir tmpdir(c.tmpdir);
     EXPECT_EQ(TempDirectory(), c.dir)
         << "TMPDIR " << (c.tmpdir ? c.tmpdir : "unset");
-  }
-}
-
-TEST(GitArgumentsTest, FlagsInOrder) {
-  using Args = std::vector<std::string>;
-  const std::string path = "/tmp/git_commit_1";
-  EXPECT_EQ(GitArguments(false, false, path), (Args{"commit", "-F", path}));
-  EXPECT_EQ(GitArguments(true, false, path),
-            (Args{"commit", "--amend", "-F", path}));
-  EXPECT_EQ(GitArguments(false, true, path),
-            (Args{"commit", "-S", "-F", path}));
-  EXPECT_EQ(GitArguments(true, true, path),
-            (Args{"commit", "--amend", "-S", "-F", path}));
-}
-
-TEST(SignalDescriptionTest, CommonSignals) {
-  struct {
-    int signal_number;
-    const char* text;
-  } cases[] = {
-      {SIGHUP, "hangup"},       {SIGINT, "interrupt"},
-      {SIGQUIT, "quit"},        {SIGABRT, "abort"},
-      {SIGKILL, "killed"},      {SIGSEGV, "segmentation Fault"},
-      {SIGPIPE, "broken Pipe"}, {SIGTERM, "terminated"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SignalDescription(c.signal_number), c.text)
-        << "signal " << c.signal_number;
   }
 }
 

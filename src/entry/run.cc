@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exit_status.h"
 #include "base/output.h"
 #include "commit/commit.h"
 #include "commit/git_commit.h"
@@ -16,8 +17,6 @@
 
 namespace commitform {
 namespace {
-
-constexpr int kExitUsage = 2;
 
 // Asks the six questions in order; nullopt when the input ended before a
 // required answer, or when the terminal hung up at any question: a commit

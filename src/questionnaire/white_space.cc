@@ -1,43 +1,47 @@
 #include "questionnaire/white_space.h"
 
-#include <array>
+#include "base/utf8.h"
 
 namespace commitform {
 namespace {
 
-bool IsAsciiSpace(unsigned char c) {
-  return (c >= 0x09 && c <= 0x0D) || c == ' ';
+// The one rule of what white space is; the drivers below only differ in the
+// direction and the pieces in which they read the text.
+bool IsWhiteSpace(char32_t c) {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == ' ';
+  return c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// UTF-8 forms of the non-ASCII white-space code points. Matching a whole form
-// at either end is the same as decoding the first or last character: a valid
-// form can only be read one way.
-constexpr std::array<std::string_view, 18> kWideSpaces = {
-    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002",
-    "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
-    "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
-};
-constexpr std::string_view kIdeographicSpace = "\u3000";
+bool IsSpaceCharacter(const Utf8Char& c) {
+  return c.kind == Utf8Char::Kind::kValid && IsWhiteSpace(c.code_point);
+}
 
-// Length of the white-space character at the start (or end) of `text`, or 0.
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Length of the white-space character at the start of `text`, or 0.
 size_t LeadingSpace(std::string_view text) {
   if (text.empty()) return 0;
-  if (IsAsciiSpace(static_cast<unsigned char>(text.front()))) return 1;
-  if (text.starts_with(kIdeographicSpace)) return kIdeographicSpace.size();
-  for (std::string_view space : kWideSpaces) {
-    if (text.starts_with(space)) return space.size();
-  }
-  return 0;
+  Utf8Char c = DecodeUtf8(text);
+  return IsSpaceCharacter(c) ? c.length : 0;
 }
 
+// Length of the white-space character at the end of `text`, or 0. UTF-8
+// resynchronises at every byte that is no continuation byte, so the last such
+// byte begins the last character whenever that character is valid.
 size_t TrailingSpace(std::string_view text) {
-  if (text.empty()) return 0;
-  if (IsAsciiSpace(static_cast<unsigned char>(text.back()))) return 1;
-  if (text.ends_with(kIdeographicSpace)) return kIdeographicSpace.size();
-  for (std::string_view space : kWideSpaces) {
-    if (text.ends_with(space)) return space.size();
+  size_t start = text.size();
+  while (start > 0 && text.size() - start < 4) {
+    --start;
+    if (!IsContinuation(text[start])) break;
   }
-  return 0;
+  if (start == text.size()) return 0;
+  std::string_view last = text.substr(start);
+  Utf8Char c = DecodeUtf8(last);
+  return IsSpaceCharacter(c) && c.length == last.size() ? c.length : 0;
 }
 
 }  // namespace
@@ -53,6 +57,70 @@ void TrimSpaceInPlace(std::string& text) {
   size_t start = static_cast<size_t>(kept.data() - text.data());
   text.resize(start + kept.size());
   text.erase(0, start);
+}
+
+void StreamTrimmer::TakeCharacter(std::string_view character, bool is_space,
+                                  Output& out) {
+  if (is_space) {
+    if (started_) held_.append(character);
+    return;
+  }
+  started_ = true;
+  out.WriteParts({held_, character});
+  held_.clear();
+}
+
+void StreamTrimmer::Feed(std::string_view piece, Output& out) {
+  if (!partial_.empty()) {
+    // Finish the split character from the first bytes of this piece; no
+    // character is longer than four bytes, so three of them decide it.
+    std::string joined = partial_;
+    joined.append(piece.substr(0, 3));
+    size_t pos = 0;
+    while (pos < partial_.size()) {
+      std::string_view rest = std::string_view(joined).substr(pos);
+      Utf8Char c = DecodeUtf8(rest);
+      if (c.kind == Utf8Char::Kind::kTruncated) {
+        // The piece was too short to decide; all of it is in `joined`.
+        partial_ = rest;
+        return;
+      }
+      TakeCharacter(rest.substr(0, c.length), IsSpaceCharacter(c), out);
+      pos += c.length;
+    }
+    piece.remove_prefix(pos - partial_.size());
+    partial_.clear();
+  }
+
+  // What lies between `kept` and `shown_end` is written in one go at the
+  // end, after the held run; what follows, up to `pos`, is white space.
+  size_t kept = 0;
+  size_t shown_end = 0;
+  size_t pos = 0;
+  while (pos < piece.size()) {
+    Utf8Char c = DecodeUtf8(piece.substr(pos));
+    if (c.kind == Utf8Char::Kind::kTruncated) break;
+    pos += c.length;
+    if (!IsSpaceCharacter(c)) {
+      started_ = true;
+      shown_end = pos;
+    } else if (!started_) {
+      kept = pos;  // leading white space goes
+    }
+  }
+  if (shown_end > kept) {
+    out.WriteParts({held_, piece.substr(kept, shown_end - kept)});
+    held_.clear();
+    kept = shown_end;
+  }
+  if (started_) held_.append(piece.substr(kept, pos - kept));
+  partial_ = piece.substr(pos);
+}
+
+void StreamTrimmer::End(Output& out) {
+  if (!partial_.empty()) out.WriteParts({held_, partial_});
+  held_.clear();
+  partial_.clear();
 }
 
 }  // namespace commitform

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/output.h"
+
 namespace commitform {
 
 // Removes white space from both ends of UTF-8 text: the bytes 0x09-0x0D and
@@ -14,6 +16,32 @@ std::string_view TrimSpace(std::string_view text);
 
 // The same, in place, without copying what remains.
 void TrimSpaceInPlace(std::string& text);
+
+// The trimming of TrimSpace for text that arrives in pieces, written out as
+// it comes: white space before the first other character is dropped, a run
+// of white space is held back until another character follows it, and
+// dropped when the text ends with it. A character split between two pieces
+// is judged whole. Whatever the pieces, what is written in all is exactly
+// TrimSpace of the whole text. Holds only the run of white space it is
+// waiting on and at most three bytes of a split character; a run too long
+// for memory throws std::bad_alloc (what was written stays written).
+class StreamTrimmer {
+ public:
+  // Writes what of the text so far can be told apart from trailing white
+  // space and was not written yet: nothing, or one or more writes.
+  void Feed(std::string_view piece, Output& out);
+  // The text has ended: writes a split character left unfinished (it is no
+  // white space) with the run before it, and drops the held white space.
+  void End(Output& out);
+
+ private:
+  // One whole character (or invalid byte) of the text.
+  void TakeCharacter(std::string_view character, bool is_space, Output& out);
+
+  bool started_ = false;  // a character other than white space was seen
+  std::string held_;      // white space since the last other character
+  std::string partial_;   // the start of a character split between pieces
+};
 
 }  // namespace commitform
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace commitform {
 namespace {
@@ -132,6 +136,127 @@ TEST(TrimSpaceTest, LeavesTheInsideByteForByte) {
     ExpectTrimmed("\u2003 " + std::string(inside) + "\r\n", inside);
     ExpectTrimmed(inside, inside);
   }
+}
+
+// Keeps what is written.
+class RecordingOutput : public Output {
+ public:
+  void WriteParts(std::initializer_list<std::string_view> parts) override {
+    for (std::string_view part : parts) text_.append(part);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// What the stream trimming writes for `text` cut at `cuts` (ascending).
+std::string Streamed(std::string_view text, const std::vector<size_t>& cuts) {
+  StreamTrimmer trimmer;
+  RecordingOutput out;
+  size_t from = 0;
+  for (size_t cut : cuts) {
+    trimmer.Feed(text.substr(from, cut - from), out);
+    from = cut;
+  }
+  trimmer.Feed(text.substr(from), out);
+  trimmer.End(out);
+  return out.text();
+}
+
+// Pieces from which the texts of the stream tests are made: white space of
+// one to three bytes, other characters, and bytes that are no valid UTF-8,
+// among them the starts of white-space characters cut short.
+constexpr std::string_view kFragments[] = {
+    " ",        "\n",       "\t",   "\r\n", "\u0085", "\u00A0",
+    "\u2000",   "\u3000",   "a",    "xyz",  "中",     "\u200B",
+    "\u3001",   "\xE3\x80", "\xC2", "\x85", "\xFF",   "\xE2\x80\x80\x80",
+    "\xF0\x9F", "\xC0\xA0",
+};
+
+// Texts that put each fragment at the start, in the middle and at the end,
+// next to white space and to other fragments.
+std::vector<std::string> SampleTexts() {
+  std::vector<std::string> texts = {"", "   ", "a"};
+  for (std::string_view f : kFragments) {
+    std::string s(f);
+    texts.push_back(s);
+    texts.push_back(" " + s + " \u3000");
+    texts.push_back("\u3000a" + s + "\u00A0b" + s);
+    texts.push_back(s + "\n\n" + s + "x" + s);
+  }
+  return texts;
+}
+
+// The stream writes exactly the whole-buffer trimming, for every split of
+// every sample into two and into three pieces, and byte by byte.
+TEST(StreamTrimmerTest, EverySplitWritesTheWholeTrimming) {
+  for (const std::string& text : SampleTexts()) {
+    const std::string want(TrimSpace(text));
+    std::vector<size_t> bytes;
+    for (size_t i = 1; i < text.size(); ++i) bytes.push_back(i);
+    ASSERT_EQ(Streamed(text, bytes), want) << "byte by byte: " << Hex(text);
+    for (size_t i = 0; i <= text.size(); ++i) {
+      for (size_t j = i; j <= text.size(); ++j) {
+        ASSERT_EQ(Streamed(text, {i, j}), want)
+            << "cut at " << i << " and " << j << ": " << Hex(text);
+      }
+    }
+  }
+}
+
+// The same for texts made at random from the fragments, cut at random.
+TEST(StreamTrimmerTest, RandomTextsAndSplits) {
+  std::mt19937 random(20240514);
+  const auto below = [&](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (size_t n = below(12); n > 0; --n) {
+      text += kFragments[below(std::size(kFragments))];
+    }
+    std::vector<size_t> cuts;
+    for (size_t n = below(6); n > 0; --n)
+      cuts.push_back(below(text.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+    ASSERT_EQ(Streamed(text, cuts), TrimSpace(text)) << Hex(text);
+  }
+}
+
+// What can be told apart from trailing white space is written as soon as
+// its piece arrives; white space waits for what follows it.
+TEST(StreamTrimmerTest, WritesEachPieceAsFarAsItIsDecided) {
+  StreamTrimmer trimmer;
+  RecordingOutput out;
+  const struct {
+    std::string_view piece;
+    std::string_view written;  // all written so far
+  } steps[] = {
+      {"\n \u3000\n", ""},   // leading white space is never written
+      {"\xE3", ""},          // half an ideographic space: undecided
+      {"\x80\x80  a", "a"},  // which goes with the rest of the leading run
+      {" b \n", "a b"},       {"\xE2\x80", "a b"},  // a U+2000 cut short
+      {"\x80", "a b"},  // completed: white space, held
+      {"c", "a b \n\u2000c"}, {"\n\t", "a b \n\u2000c"},
+  };
+  for (const auto& step : steps) {
+    trimmer.Feed(step.piece, out);
+    EXPECT_EQ(out.text(), step.written) << "after " << Hex(step.piece);
+  }
+  trimmer.End(out);
+  EXPECT_EQ(out.text(), "a b \n\u2000c");
+}
+
+// A character cut short at the very end is no white space: it is written
+// with the run before it.
+TEST(StreamTrimmerTest, EndWritesACharacterLeftUnfinished) {
+  StreamTrimmer trimmer;
+  RecordingOutput out;
+  trimmer.Feed("a \xE3\x80", out);
+  EXPECT_EQ(out.text(), "a");
+  trimmer.End(out);
+  EXPECT_EQ(out.text(), "a \xE3\x80");
 }
 
 }  // namespace

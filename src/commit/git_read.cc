@@ -1,0 +1,158 @@
+#include "commit/git_read.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+#include <unordered_map>
+
+#include "base/utf8.h"
+#include "commit/path_search.h"
+#include "commit/process.h"
+#include "questionnaire/white_space.h"
+
+namespace commitform {
+namespace {
+
+// The number of commits whose scopes are offered.
+constexpr std::string_view kRecentCommits = "1000";
+
+// Ahead of every read: no pager, and no warning about a branch or tag named
+// HEAD, which would land in the collected output.
+constexpr std::string_view kQuietGit[] = {"git", "--no-pager", "-c",
+                                          "core.warnAmbiguousRefs=false"};
+
+std::string SearchPath() {
+  const char* path = std::getenv("PATH");
+  return path ? path : "";
+}
+
+// Runs git with the arguments after kQuietGit; its output when it exited
+// with status 0 and all of the output was kept.
+std::optional<std::string> RunGit(
+    std::string_view search_path,
+    std::initializer_list<std::string_view> arguments) {
+  try {
+    std::string git;
+    if (!FindProgram("git", search_path, &git).ok()) return std::nullopt;
+    std::vector<std::string> argv(std::begin(kQuietGit), std::end(kQuietGit));
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    CollectingSink output;
+    // What git wrote before it exited is read whole; nothing of it comes
+    // later, so there is nothing to wait for after its exit.
+    const ProcessResult run =
+        RunProgram(git, argv, output, std::chrono::milliseconds(0));
+    if (!run.status.ok() || run.signal != 0 || run.exit_status != 0 ||
+        output.cut()) {
+      return std::nullopt;
+    }
+    return output.text();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+// Whether the editor can show every byte: valid UTF-8 without control
+// characters.
+bool Printable(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text);
+    if (c.kind != Utf8Char::Kind::kValid) return false;
+    if (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0))
+      return false;
+    text.remove_prefix(c.length);
+  }
+  return true;
+}
+
+// The scope of one subject line, untrimmed, or nullopt when the line is not
+// of the form.
+std::optional<std::string_view> ScopeOfSubject(std::string_view line) {
+  const size_t open = line.find('(');
+  if (open == 0 || open == std::string_view::npos) return std::nullopt;
+  if (line.substr(0, open).find_first_of(" \t):") != std::string_view::npos)
+    return std::nullopt;
+  for (size_t close = line.find(')', open); close != std::string_view::npos;
+       close = line.find(')', close + 1)) {
+    std::string_view after = line.substr(close + 1);
+    if (after.starts_with("!")) after.remove_prefix(1);
+    if (after == ":" || after.starts_with(": ")) {
+      return line.substr(open + 1, close - open - 1);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadHeadMessage(std::string_view search_path) {
+  std::optional<std::string> object =
+      RunGit(search_path, {"cat-file", "commit", "HEAD"});
+  if (!object) return std::nullopt;
+  std::optional<std::string_view> message = MessageOfCommitObject(*object);
+  if (!message) return std::nullopt;
+  try {
+    return std::string(*message);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ReadHeadMessage() {
+  return ReadHeadMessage(SearchPath());
+}
+
+std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
+  // No signature checks (slow, and they print), subjects in UTF-8 whatever
+  // the configured output encoding, and HEAD never taken for a path.
+  std::optional<std::string> log =
+      RunGit(search_path,
+             {"-c", "log.showSignature=false", "log", "-n", kRecentCommits,
+              "--no-color", "--encoding=UTF-8", "--format=%s", "HEAD", "--"});
+  if (!log) return {};
+  try {
+    return ScopesFromSubjects(*log);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+std::vector<std::string> ReadRecentScopes() {
+  return ReadRecentScopes(SearchPath());
+}
+
+std::optional<std::string_view> MessageOfCommitObject(std::string_view text) {
+  while (text.starts_with("warning: ")) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(end + 1);
+  }
+  if (!text.starts_with("tree ")) return std::nullopt;
+  const size_t headers_end = text.find("\n\n");
+  if (headers_end == std::string_view::npos) return std::nullopt;
+  return text.substr(headers_end + 2);
+}
+
+std::vector<std::string> ScopesFromSubjects(std::string_view log) {
+  std::unordered_map<std::string_view, size_t> uses;
+  std::vector<std::string_view> scopes;  // in the order first used
+  while (!log.empty()) {
+    const size_t end = std::min(log.find('\n'), log.size());
+    const std::optional<std::string_view> scope =
+        ScopeOfSubject(log.substr(0, end));
+    log.remove_prefix(std::min(end + 1, log.size()));
+    if (!scope) continue;
+    const std::string_view trimmed = TrimSpace(*scope);
+    if (trimmed.empty() || !Printable(trimmed)) continue;
+    if (uses[trimmed]++ == 0) scopes.push_back(trimmed);
+  }
+  // Stable: among the equally used, the first used stays first.
+  std::stable_sort(scopes.begin(), scopes.end(),
+                   [&](std::string_view a, std::string_view b) {
+                     return uses.find(a)->second > uses.find(b)->second;
+                   });
+  return std::vector<std::string>(scopes.begin(), scopes.end());
+}
+
+}  // namespace commitform

@@ -1,0 +1,47 @@
+#ifndef COMMITFORM_COMMIT_GIT_READ_H_
+#define COMMITFORM_COMMIT_GIT_READ_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace commitform {
+
+// Read-only runs of git that help the user answer: what they read is never
+// shown as it comes, and a run that fails in any way (no commit yet, not a
+// repository, git not found or refused by the search rules of the commit's
+// git, not started, killed, a non-zero exit status, memory running out)
+// reads as nothing. Each is one run of git, found on `search_path` (PATH
+// when not given), with standard input on /dev/null and both output streams
+// collected, and waited for. Options given on git's command line keep user
+// configuration from changing what is read.
+
+// The message of HEAD, byte for byte as recorded (git cat-file commit HEAD).
+std::optional<std::string> ReadHeadMessage(std::string_view search_path);
+std::optional<std::string> ReadHeadMessage();
+
+// The scopes used by the last 1000 commits reachable from HEAD, as
+// ScopesFromSubjects gives them; empty when there are none or the read
+// fails.
+std::vector<std::string> ReadRecentScopes(std::string_view search_path);
+std::vector<std::string> ReadRecentScopes();
+
+// The message of a commit object as `git cat-file commit` prints it: what
+// follows its header lines and the blank line after them. Lines of git's
+// warnings before the object are passed over. nullopt when the text is not
+// a commit object.
+std::optional<std::string_view> MessageOfCommitObject(std::string_view text);
+
+// The scopes of subject lines, one line each, of the form
+// "<name>(<scope>): ..." or "<name>(<scope>)!: ..." (where <name> is not
+// empty and holds no white space, parentheses or colon, and the scope ends
+// at the first ")" so followed): the scopes trimmed, without the empty ones
+// and those with bytes that are not printable UTF-8, each once, the most
+// used first and, among the equally used, the one used in the earliest line
+// first (git lists the most recent commit first).
+std::vector<std::string> ScopesFromSubjects(std::string_view log);
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_COMMIT_GIT_READ_H_

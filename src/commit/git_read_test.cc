@@ -1,0 +1,256 @@
+#include "commit/git_read.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace commitform {
+namespace {
+
+constexpr std::string_view kObjectHeaders =
+    "tree 4b825dc642cb6eb9a060e54bf8d69288fbee4904\n"
+    "parent 8b1ea3e0f9c2d1b2a3c4d5e6f708192a3b4c5d6e\n"
+    "author A U Thor <a@example.org> 1700000000 +0800\n"
+    "committer A U Thor <a@example.org> 1700000000 +0800\n";
+
+struct ObjectCase {
+  std::string name;
+  std::string text;
+  std::optional<std::string> message;
+};
+
+void PrintTo(const ObjectCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageOfCommitObjectTest : public testing::TestWithParam<ObjectCase> {};
+
+TEST_P(MessageOfCommitObjectTest, Message) {
+  const ObjectCase& c = GetParam();
+  std::optional<std::string_view> message = MessageOfCommitObject(c.text);
+  EXPECT_EQ(message, c.message);
+}
+
+const std::string kHeaders(kObjectHeaders);
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, MessageOfCommitObjectTest,
+    testing::Values(
+        ObjectCase{"Plain", kHeaders + "\nfeat(x): y\n\nbody\n",
+                   "feat(x): y\n\nbody\n"},
+        // A signature's empty lines are written as a single space.
+        ObjectCase{"SignatureHeader",
+                   kHeaders +
+                       "gpgsig -----BEGIN PGP SIGNATURE-----\n \n iQEz\n "
+                       "-----END PGP SIGNATURE-----\n\nfix(a): b\n",
+                   "fix(a): b\n"},
+        ObjectCase{"EncodingHeaderKeepsTheBytes",
+                   kHeaders + "encoding GBK\n\nfeat(\xb5\xc7): x\n",
+                   "feat(\xb5\xc7): x\n"},
+        ObjectCase{"VerbatimMessageKeepsItsEnd",
+                   kHeaders + "\ndocs(readme): typo\n\n",
+                   "docs(readme): typo\n\n"},
+        ObjectCase{"EmptyMessage", kHeaders + "\n", ""},
+        ObjectCase{"WarningsBefore",
+                   "warning: core.x is deprecated\nwarning: y\n" + kHeaders +
+                       "\nmsg\n",
+                   "msg\n"},
+        ObjectCase{"Nothing", "", std::nullopt},
+        ObjectCase{"GitFailed", "fatal: Not a valid object name HEAD\n",
+                   std::nullopt},
+        ObjectCase{"OtherTextBefore", "hint: x\n" + kHeaders + "\nmsg\n",
+                   std::nullopt},
+        ObjectCase{"OnlyAWarning", "warning: x", std::nullopt},
+        ObjectCase{"CutShort", kHeaders, std::nullopt}),
+    [](const testing::TestParamInfo<ObjectCase>& info) {
+      return info.param.name;
+    });
+
+struct ScopesCase {
+  std::string name;
+  std::string log;
+  std::vector<std::string> scopes;
+};
+
+void PrintTo(const ScopesCase& c, std::ostream* os) { *os << c.name; }
+
+class ScopesFromSubjectsTest : public testing::TestWithParam<ScopesCase> {};
+
+TEST_P(ScopesFromSubjectsTest, Scopes) {
+  EXPECT_EQ(ScopesFromSubjects(GetParam().log), GetParam().scopes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, ScopesFromSubjectsTest,
+    testing::Values(
+        ScopesCase{"NoHistory", "", {}},
+        ScopesCase{"MostUsedFirstThenMostRecent",
+                   "fix(b): 1\nfeat(a): 2\nfeat(c): 3\ndocs(a): 4\n"
+                   "chore(c): 5\nfix(d): 6\nfix(c): 7\n",
+                   {"c", "a", "b", "d"}},
+        ScopesCase{"ChineseAndOtherNames",
+                   "修复(登录): 超时\nbuild(deps): bump\nfeat(登录): 注册\n"
+                   "feat(api)!: drop v1\nfeat(x):\n",
+                   {"登录", "deps", "api", "x"}},
+        ScopesCase{
+            "LastLineWithoutLineFeed", "fix(a): b\nfix(c): d", {"a", "c"}},
+        ScopesCase{"ScopeEndsAtTheFirstCloseSoFollowed",
+                   "fix(a(b)): c\nfix(x)y): z\nfix(s): f(): g\n",
+                   {"a(b)", "x)y", "s"}},
+        ScopesCase{"TrimmedAndCaseKept",
+                   "fix( ui ): a\nfix(ui): b\nfix(UI): c\n",
+                   {"ui", "UI"}},
+        ScopesCase{"NotOfTheForm",
+                   "Merge branch 'a(b)': x\n(x): y\nfix(x) y\nfix(x):y\n"
+                   "fix x(y): z\nfix:(y): z\n\n",
+                   {}},
+        ScopesCase{
+            "EmptyOrUnprintableScopesLeftOut",
+            "fix(): a\nfix( \xe3\x80\x80): b\nfix(a\x01z): c\n"
+            "fix(a\tz): d\nfix(\xff): e\nfix(a\xc2\x90z): f\nfix(ok): g\n",
+            {"ok"}}),
+    [](const testing::TestParamInfo<ScopesCase>& info) {
+      return info.param.name;
+    });
+
+// Runs of a fake git: a shell script that records its arguments and its
+// standard input, then does what the test asks.
+class GitReadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    std::filesystem::create_directory(dir_.Path("bin"));
+  }
+
+  // Installs bin/git, running `body` after recording what it was given.
+  void WriteGit(const std::string& body, mode_t mode = 0755) {
+    const std::string git = dir_.Path("bin/git");
+    std::ofstream(git) << "#!/bin/sh\n"
+                       << "printf '%s\\n' \"$@\" > '" << dir_.Path("argv")
+                       << "'\n"
+                       << "readlink /proc/$$/fd/0 > '" << dir_.Path("stdin")
+                       << "'\n"
+                       << body << "\n";
+    ASSERT_EQ(chmod(git.c_str(), mode), 0);
+  }
+
+  std::string Recorded(const std::string& name) {
+    std::ifstream in(dir_.Path(name));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  testing_util::TempDir dir_{"git_read"};
+};
+
+// Writes what `call` writes to this process's standard output and standard
+// error to a file, and returns it.
+std::string OwnOutputOf(const std::function<void()>& call,
+                        const std::string& path) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int saved_out = dup(STDOUT_FILENO);
+  const int saved_err = dup(STDERR_FILENO);
+  fflush(stdout);
+  dup2(file, STDOUT_FILENO);
+  dup2(file, STDERR_FILENO);
+  call();
+  fflush(stdout);
+  dup2(saved_out, STDOUT_FILENO);
+  dup2(saved_err, STDERR_FILENO);
+  close(saved_out);
+  close(saved_err);
+  close(file);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(GitReadTest, HeadMessageIsReadQuietlyFromTheCommitObject) {
+  WriteGit("echo 'warning: z is deprecated' >&2\nprintf '" +
+           std::string(kObjectHeaders) + "\\nfeat(x): y\\n\\nbody\\n'");
+  std::optional<std::string> message;
+  const std::string shown = OwnOutputOf(
+      [&] { message = ReadHeadMessage(dir_.Path("bin")); }, dir_.Path("shown"));
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(*message, "feat(x): y\n\nbody\n");
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(Recorded("argv"),
+            "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
+            "cat-file\ncommit\nHEAD\n");
+  EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
+}
+
+TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
+  WriteGit(
+      "echo 'warning: z' >&2\nprintf 'fix(a): 1\\nfeat(b): 2\\n"
+      "fix(b): 3\\nMerge x\\n'");
+  std::vector<std::string> scopes;
+  const std::string shown = OwnOutputOf(
+      [&] { scopes = ReadRecentScopes(dir_.Path("bin")); }, dir_.Path("shown"));
+  EXPECT_EQ(scopes, (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(Recorded("argv"),
+            "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
+            "-c\nlog.showSignature=false\nlog\n-n\n1000\n--no-color\n"
+            "--encoding=UTF-8\n--format=%s\nHEAD\n--\n");
+  EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
+}
+
+// Every way a read can fail reads as nothing, whatever git printed.
+TEST_F(GitReadTest, FailuresReadAsNothing) {
+  // What a working git prints, for either read.
+  const std::string object = "if [ \"$4\" = cat-file ]; then printf '" +
+                             std::string(kObjectHeaders) +
+                             "\\nfix(a): b\\n'; else echo 'fix(a): b'; fi";
+  const std::string bin = dir_.Path("bin");
+  const std::string relative_bin =
+      std::filesystem::relative(bin, std::filesystem::current_path()).string();
+  struct FailureCase {
+    std::string name;
+    std::string git;  // the script's body; empty: no git
+    mode_t mode;
+    std::string search_path;
+  };
+  const std::vector<FailureCase> cases = {
+      {"NoCommitYet",
+       "echo 'fatal: Not a valid object name HEAD' >&2; exit 128", 0755, bin},
+      {"ExitStatusAfterOutput", object + "; exit 1", 0755, bin},
+      {"Killed", object + "; kill -KILL $$", 0755, bin},
+      {"NotACommitObject", "echo 'usage: git'", 0755, bin},
+      {"NotExecutable", object, 0644, bin},
+      {"NotFound", "", 0755, bin},
+      {"EmptySearchPath", object, 0755, ""},
+      {"FoundThroughARelativeEntry", object, 0755, relative_bin},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.Path("bin/git"));
+    if (!c.git.empty()) WriteGit(c.git, c.mode);
+    std::optional<std::string> message;
+    std::vector<std::string> scopes = {"unset"};
+    const std::string shown = OwnOutputOf(
+        [&] {
+          message = ReadHeadMessage(c.search_path);
+          scopes = ReadRecentScopes(c.search_path);
+        },
+        dir_.Path("shown"));
+    EXPECT_FALSE(message.has_value()) << *message;
+    EXPECT_EQ(scopes, std::vector<std::string>{});
+    EXPECT_EQ(shown, "");
+  }
+}
+
+}  // namespace
+}  // namespace commitform
