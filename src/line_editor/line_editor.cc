@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "line_editor/candidate_list.h"
 #include "line_editor/edit_model.h"
 #include "line_editor/editor_signals.h"
 #include "line_editor/key_decoder.h"
@@ -56,6 +57,7 @@ class LineEditor::Session {
   void Draw(bool everything = false);
   void DrawAnew();
   void ClearScreen();
+  void ShowCandidates();
   void WriteDrawing(const std::string& bytes, ScreenSize size);
   Answer Accept();
   Answer EndOfInput();
@@ -154,7 +156,9 @@ LineEditor::Session::Step LineEditor::Session::ApplyKeys() {
 LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
   switch (model_.Apply(key)) {
     case EditModel::Outcome::kNone:
-    case EditModel::Outcome::kListCandidates:  // no candidates offered yet
+      return Step::kGoOn;
+    case EditModel::Outcome::kListCandidates:
+      ShowCandidates();
       return Step::kGoOn;
     case EditModel::Outcome::kRedraw:
       stale_ = true;
@@ -190,6 +194,17 @@ void LineEditor::Session::ClearScreen() {
   model_.TakeChange();
   WriteDrawing(renderer_.ClearScreen(model_.text(), model_.cursor(), size),
                size);
+}
+
+void LineEditor::Session::ShowCandidates() {
+  // Below the answer as drawn, then prompt and answer anew under the list,
+  // as a shell lists completions.
+  const ScreenSize size = editor_.Size();
+  std::string bytes = renderer_.ToEnd(size);
+  bytes.append("\r\n").append(ListCandidates(model_.listed(), size));
+  model_.TakeChange();
+  bytes.append(renderer_.DrawAnew(model_.text(), model_.cursor(), size));
+  WriteDrawing(bytes, size);
 }
 
 void LineEditor::Session::WriteDrawing(const std::string& bytes,

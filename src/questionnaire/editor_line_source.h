@@ -19,6 +19,7 @@ class EditorLineSource : public LineSource {
   Line ReadLine(std::string_view prompt, const EditOptions& options) override;
 
   bool IsTerminal() const override { return true; }
+  bool EditsAnswers() const override { return true; }
   bool HungUp() const override { return hung_up_; }
 
  private:

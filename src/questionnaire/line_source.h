@@ -35,6 +35,11 @@ class LineSource {
   // Whether the input is a terminal, where an end of input is not final.
   virtual bool IsTerminal() const = 0;
 
+  // Whether answers are edited (at a terminal, through the line editor),
+  // where they can start from a text and Tab completes them: only then is
+  // it worth finding those.
+  virtual bool EditsAnswers() const { return false; }
+
   // Whether the terminal where answers are edited has hung up or failed.
   // The line being edited then was never confirmed and is read as empty;
   // nothing more can be answered, and the run must end without recording

@@ -191,7 +191,7 @@ TEST_F(QuestionsTest, TypeReturnsTheTableEntryItself) {
 // A text question: its name for the test's trace, the call and its prompt.
 struct TextQuestion {
   std::string_view name;
-  std::function<std::optional<std::string>(Console)> ask;
+  std::function<std::optional<std::string>(Console, const AnswerStart&)> ask;
   std::string_view prompt;
 };
 
@@ -225,7 +225,7 @@ TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
                    << question.name << " input "
                    << testing::PrintToString(std::string(c.input)));
       out_ = RecordingOutput();
-      EXPECT_EQ(question.ask(Piped(c.input)), c.want);
+      EXPECT_EQ(question.ask(Piped(c.input), {}), c.want);
       EXPECT_EQ(out_.text(),
                 Repeat(std::string(question.prompt) + "\n", c.rounds));
     }
@@ -260,7 +260,7 @@ TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
                    << question.name << " input "
                    << testing::PrintToString(std::string(c.input)));
       out_ = RecordingOutput();
-      EXPECT_EQ(question.ask(Piped(c.input)), c.want);
+      EXPECT_EQ(question.ask(Piped(c.input), {}), c.want);
       EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
       EXPECT_EQ(Rest().text, c.rest);
     }
@@ -373,7 +373,7 @@ TEST_F(QuestionsTest, EndOfInputAtATerminalAsksRequiredTextAgain) {
         "core\n",
         4 * 2);
     if (!console) GTEST_SKIP() << "no pseudo-terminal available";
-    EXPECT_EQ(question.ask(*console), "core");
+    EXPECT_EQ(question.ask(*console, {}), "core");
     EXPECT_EQ(out_.text(), Repeat(std::string(question.prompt) + "\n", 4));
   }
 }
@@ -502,7 +502,7 @@ TEST_F(QuestionsTest, EditorDropsAHalfTypedAnswerWhenTheTerminalHangsUp) {
     out_ = RecordingOutput();
     Console console{editor, out_};
     std::thread typing = TypeThenHangUp(terminal, "half typed");
-    EXPECT_EQ(question.ask(console), std::nullopt);
+    EXPECT_EQ(question.ask(console, {}), std::nullopt);
     typing.join();
     EXPECT_TRUE(editor.HungUp());
     EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
@@ -510,7 +510,7 @@ TEST_F(QuestionsTest, EditorDropsAHalfTypedAnswerWhenTheTerminalHangsUp) {
 }
 
 // Answers from a script, as the editor gives them, for what the questions
-// ask of their line source: whether an answer is a paragraph.
+// ask of their line source: how each answer is edited.
 class ScriptedSource : public LineSource {
  public:
   explicit ScriptedSource(std::vector<std::string> lines)
@@ -518,7 +518,7 @@ class ScriptedSource : public LineSource {
 
   Line ReadLine(std::string_view /*prompt*/,
                 const EditOptions& options) override {
-    paragraphs_.push_back(options.paragraph);
+    asked_.push_back(options);
     Line line;
     if (next_ < lines_.size()) {
       line.text = lines_[next_++];
@@ -528,13 +528,15 @@ class ScriptedSource : public LineSource {
     return line;
   }
   bool IsTerminal() const override { return false; }
+  bool EditsAnswers() const override { return true; }
 
-  const std::vector<bool>& paragraphs() const { return paragraphs_; }
+  // The options of each answer asked for, in turn.
+  const std::vector<EditOptions>& asked() const { return asked_; }
 
  private:
   std::vector<std::string> lines_;
   size_t next_ = 0;
-  std::vector<bool> paragraphs_;
+  std::vector<EditOptions> asked_;
 };
 
 // The header's answers are one line each; the full description, the
@@ -551,8 +553,47 @@ TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
   EXPECT_EQ(InputBody(console), "line 1\nline 2");
   EXPECT_EQ(InputBreakingChange(console), "gone\nfor good");
   EXPECT_EQ(InputCloses(console), "#1\n#2");
-  EXPECT_EQ(source.paragraphs(), (std::vector<bool>{false, false, false, false,
-                                                    false, true, true, true}));
+  std::vector<bool> paragraphs;
+  for (const EditOptions& options : source.asked()) {
+    paragraphs.push_back(options.paragraph);
+  }
+  EXPECT_EQ(paragraphs, (std::vector<bool>{false, false, false, false, false,
+                                           true, true, true}));
+}
+
+// Each question hands its start on to the editor every time it asks: the
+// text and the completion source. The type's Tab completes the eight names
+// unless told otherwise; the others complete nothing unless told.
+TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
+  ScriptedSource source(
+      {"bogus\n", "feat\n", "\n", "core\n", "t\n", "\n", "\n", "\n", "x\n"});
+  Console console{source, out_};
+  auto listing = [](std::vector<std::string> list) {
+    return [list] { return list; };
+  };
+  EXPECT_EQ(InputType(console, {"fix", nullptr}), &CommitTypes[0]);
+  EXPECT_EQ(InputScope(console, {"ui", listing({"ui", "登录"})}), "core");
+  EXPECT_EQ(InputSubject(console, {"typo", nullptr}), "t");
+  EXPECT_EQ(InputBody(console, {"why\nbecause", nullptr}), std::nullopt);
+  EXPECT_EQ(InputBreakingChange(console, {"gone", nullptr}), std::nullopt);
+  EXPECT_EQ(InputCloses(console, {"#7", nullptr}), std::nullopt);
+  EXPECT_EQ(InputType(console, {"", listing({"x"})}), nullptr);
+
+  const std::vector<EditOptions>& asked = source.asked();
+  std::vector<std::string> initial;
+  for (const EditOptions& options : asked) initial.push_back(options.initial);
+  EXPECT_EQ(initial,
+            (std::vector<std::string>{"fix", "fix", "ui", "ui", "typo",
+                                      "why\nbecause", "gone", "#7", "", ""}));
+  ASSERT_EQ(asked.size(), 10u);
+  const std::vector<std::string> names = {"feat",     "fix",  "docs", "style",
+                                          "refactor", "perf", "test", "chore"};
+  EXPECT_EQ(asked[0].candidates(), names);
+  EXPECT_EQ(asked[1].candidates(), names);
+  EXPECT_EQ(asked[2].candidates(), (std::vector<std::string>{"ui", "登录"}));
+  EXPECT_EQ(asked[3].candidates(), (std::vector<std::string>{"ui", "登录"}));
+  for (size_t i = 4; i < 8; ++i) EXPECT_FALSE(asked[i].candidates) << i;
+  EXPECT_EQ(asked[8].candidates(), (std::vector<std::string>{"x"}));
 }
 
 }  // namespace

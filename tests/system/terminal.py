@@ -36,7 +36,7 @@ _PPOLL_SYSCALL = {"x86_64": 271, "aarch64": 73, "riscv64": 73, "i686": 309, "arm
 # wrapper, is in another group of the session), so Ctrl-Z can stop it.
 _LAUNCHER = """
 import os, signal, sys
-pid_file, program = sys.argv[1:]
+pid_file, program, *args = sys.argv[1:]
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 os.setpgid(0, 0)
 os.tcsetpgrp(0, os.getpgrp())
@@ -45,7 +45,7 @@ for s in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
 with open(pid_file + ".new", "w") as f:
     f.write(str(os.getpid()))
 os.rename(pid_file + ".new", pid_file)
-os.execv(program, [program])
+os.execv(program, [program, *args])
 """
 
 
@@ -84,11 +84,12 @@ def waiting_for_input(pid: int) -> bool:
 class Terminal:
     def __init__(self, sandbox: support.Sandbox, width: int = WIDTH,
                  height: int = HEIGHT, env: dict = None, setup: str = "",
-                 output_file: str = None):
+                 output_file: str = None, args=()):
         """`env` overrides the sandbox's environment (None unsets a variable);
         `setup` is shell code run in the pane before the settings are first
-        recorded (such as an stty command); `output_file` takes the program's
-        standard output instead of the terminal."""
+        recorded (such as an stty command or a cd); `output_file` takes the
+        program's standard output instead of the terminal; `args` are the
+        program's arguments."""
         self._tmux = support.require_tmux()
         self._sandbox = sandbox
         self._socket = os.path.join(sandbox.root, "tmux.sock")
@@ -113,7 +114,8 @@ class Terminal:
                 f"stty -g > {settings}.before\n"
                 f"{shlex.quote(sys.executable)} -c {shlex.quote(_LAUNCHER)} "
                 f"{shlex.quote(self._pid_file)} {shlex.quote(support.binary())}"
-                f"{redirect}\n"
+                + "".join(" " + shlex.quote(a) for a in args)
+                + f"{redirect}\n"
                 'code=$?\n'
                 f"stty -g > {settings}.after\n"
                 'echo $code > "$status.new" && mv "$status.new" "$status"\n'
