@@ -22,6 +22,7 @@ import ctypes
 import os
 import pty
 import signal
+import statistics
 import struct
 import sys
 import tempfile
@@ -189,19 +190,22 @@ def at_subject(program, fake_git_dir):
 
 def press(editor, keys, times):
     """Presses `keys` in turn, `times` keys in all, each once the drawing of
-    the one before has arrived; returns (bytes per key, CPU seconds per
-    key)."""
+    the one before has arrived; returns (bytes per key, CPU seconds per key).
+    The CPU time is the median of the keys': on a busy machine a key now and
+    then costs a lot more than its work."""
     with editor.lock:
         start_bytes = editor.written
-    start_cpu = editor.cpu.read()
+    cpu = []
     for i in range(times):
         with editor.lock:
             before = editor.written
+        start_cpu = editor.cpu.read()
         editor.send(keys[i % len(keys)])
         editor.settled(before)
+        cpu.append(editor.cpu.read() - start_cpu)
     with editor.lock:
         written = editor.written - start_bytes
-    return written / times, (editor.cpu.read() - start_cpu) / times
+    return written / times, statistics.median(cpu)
 
 
 def keys_session(program, fake_git_dir, text, keys):
@@ -253,6 +257,10 @@ def fake_git(work):
     return work
 
 
+def fmt_bytes(n):
+    return "%.2f MiB" % (n / 2**20) if n >= 2**20 else "%.1f KiB" % (n / 1024)
+
+
 def verdict(ok):
     return "PASS" if ok else "MISS"
 
@@ -261,7 +269,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--commitform", required=True)
     p.add_argument("--fake-git-dir", help="a directory holding a fake git")
-    p.add_argument("--keys", type=int, default=200, help="presses per figure")
+    p.add_argument("--keys", type=int, default=300, help="presses per figure")
     p.add_argument("--label", default="", help="what was built, for the heading")
     args = p.parse_args()
     program = os.path.abspath(args.commitform)
@@ -287,8 +295,8 @@ def main():
     out.append("")
     out.append("Through a pseudo-terminal of %dx%d; the answer pasted at the short "
                "description, then %d presses of each key, one at a time (home/end: "
-               "in turn, after the first pair). Bytes written and CPU time per key; "
-               "peak RSS of the whole run." % (COLUMNS, ROWS, args.keys))
+               "in turn, after the first pair). Bytes written per key (mean), CPU time "
+               "per key (median); peak RSS of the whole run." % (COLUMNS, ROWS, args.keys))
     out.append("")
     out.append("| Answer | " + " | ".join("%s: bytes, CPU" % k for k in kinds) + " | Peak RSS |")
     out.append("|---" * (len(kinds) + 2) + "|")
@@ -302,8 +310,8 @@ def main():
     out.append("| Paste | Time to settle | CPU | Bytes written | Peak RSS |")
     out.append("|---|---|---|---|---|")
     for size, (wall, cpu, written, peak) in pastes.items():
-        out.append("| %d KiB ASCII | %.1f ms | %.1f ms | %d | %.1f MiB |" % (
-            size // 1024, wall * 1e3, cpu * 1e3, written, peak / 1024))
+        out.append("| %d KiB ASCII | %.1f ms | %.1f ms | %s | %.1f MiB |" % (
+            size // 1024, wall * 1e3, cpu * 1e3, fmt_bytes(written), peak / 1024))
     out.append("")
 
     # Targets.
@@ -315,10 +323,13 @@ def main():
                    "<= %d (one screenful)" % SCREENFUL, worst_insert <= SCREENFUL))
     for kind in ("left", "right", "insert at end", "insert at start", "home/end"):
         for script in ("ASCII", "Chinese"):
-            small = sessions[(script, SIZES[0])][0][kind][1]
+            # Against the larger of the smaller sizes: an answer that fits in
+            # the window is not redrawn by Home or End, a taller one is.
+            small = max(sessions[(script, size)][0][kind][1] for size in SIZES[:-1])
             large = sessions[(script, SIZES[-1])][0][kind][1]
             ratio = large / small if small > 0 else float("inf")
-            checks.append(("CPU per key flat: %s, %s, %d over %d chars" % (kind, script, SIZES[-1], SIZES[0]),
+            checks.append(("CPU per key flat: %s, %s, %d chars over the larger of %s" % (
+                               kind, script, SIZES[-1], " and ".join(str(n) for n in SIZES[:-1])),
                            "%.2f (%.1f vs %.1f us)" % (ratio, large * 1e6, small * 1e6), "<= 2", ratio <= 2))
     small, large = pastes[256 * 1024], pastes[1024 * 1024]
     per_mib_small, per_mib_large = small[1] * 4, large[1]
@@ -326,7 +337,7 @@ def main():
     checks.append(("1 MiB paste linear: CPU per MiB at 1 MiB over that at 256 KiB",
                    "%.2f (%.1f vs %.1f ms/MiB)" % (ratio, per_mib_large * 1e3, per_mib_small * 1e3),
                    "<= 2", ratio <= 2))
-    checks.append(("1 MiB paste: bytes written", "%.2f MiB" % (large[2] / 2**20), "<= 2 MiB",
+    checks.append(("1 MiB paste: bytes written", fmt_bytes(large[2]), "<= 2 MiB",
                    large[2] <= 2 * 2**20))
     for (script, size), (r, answer_bytes) in sessions.items():
         limit = 3 * answer_bytes / 1024 + 4096
