@@ -172,7 +172,7 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
   // Draws from `from` to the last row shown, erasing what was there.
   auto redraw = [&](Spot from) {
     MoveTo(out, {static_cast<int>(from.row - top_), from.column});
-    out.append("\x1b[J");
+    EraseBelow(out);
     Write(out, content, from, last);
     rows_shown_ = static_cast<int>(last - top_ + 1);
   };
@@ -221,11 +221,12 @@ std::string LineRenderer::DrawAnew(std::string_view text, size_t cursor,
                                    ScreenSize size) {
   const ScreenSize window = Usable(size);
   const bool keep_top = drawn_ && window.columns == size_.columns;
-  std::string out = "\r\x1b[J";
+  std::string out = "\r";
   size_ = window;
   cursor_ = {};
   drawn_ = true;
   anchored_ = false;
+  EraseBelow(out);
   // Keys may have changed the text since the last drawing.
   layout_.Reset(window.columns);
   const PromptedText content(prompt_, text);
@@ -257,7 +258,7 @@ std::string LineRenderer::Finish(std::string_view text, ScreenSize size) {
     out = ReturnAfterResize(window);
   } else {
     MoveTo(out, {0, 0});
-    out.append("\x1b[J");
+    EraseBelow(out);
   }
   // Everything from the prompt on, as the echo of the typed line would have
   // written it: a line break after a full row adds no row here.
@@ -331,10 +332,10 @@ std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
     out.push_back('\r');
     AppendSequence(out, static_cast<size_t>(now.cursor_row), 'A');
   }
-  out.append("\x1b[J");
   size_ = window;
   cursor_ = {};
   drawn_ = true;
+  EraseBelow(out);
   return out;
 }
 
@@ -423,6 +424,20 @@ void LineRenderer::Write(std::string& out, const PromptedText& content,
     at = walk.at;
     column = 0;
   }
+}
+
+void LineRenderer::EraseBelow(std::string& out) const {
+  if (!(cursor_ == Place{0, 0})) {
+    out.append("\x1b[J");
+    return;
+  }
+  // At the drawing's first cell, which may be the window's: several
+  // terminals move all the window shows into the scrollback when it is
+  // erased from there. So this row is erased on its own and the rest from
+  // the next row on (a line feed on the window's last row scrolls it, and
+  // the drawing with it, up by one: going up again finds the drawing).
+  out.append("\x1b[K");
+  if (size_.rows > 1) out.append("\n\x1b[J\x1b[A");
 }
 
 void LineRenderer::MoveTo(std::string& out, Place to) {

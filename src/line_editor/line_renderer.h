@@ -35,9 +35,11 @@ struct ScreenSize {
 //
 // Each method returns the bytes to write, as one piece; they use only CR, LF,
 // spaces, the text's characters and the ANSI cursor movement, home, erase,
-// insert-line and delete-line sequences. The window's size comes with each
-// call: after a resize the terminal is taken to have re-wrapped what it shows,
-// as current terminals do, and the answer is drawn anew.
+// insert-line and delete-line sequences. Only ClearScreen clears the whole
+// window (which some terminals keep in the scrollback, as they do for any
+// clear): no other erase starts at the window's first cell. The window's size
+// comes with each call: after a resize the terminal is taken to have re-wrapped
+// what it shows, as current terminals do, and the answer is drawn anew.
 class LineRenderer {
  public:
   // The prompt has just been written from the start of a row; the cursor
@@ -106,6 +108,8 @@ class LineRenderer {
   // cursor is at `from` and nothing is shown after it.
   void Write(std::string& out, const PromptedText& content, Spot from,
              size_t last);
+  // Erases from the terminal's cursor to the end of the window.
+  void EraseBelow(std::string& out) const;
   void MoveTo(std::string& out, Place to);
   // Notes what is shown for the calls to come.
   void Remember(const PromptedText& content, std::string_view text,

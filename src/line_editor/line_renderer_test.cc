@@ -687,8 +687,9 @@ TEST(LineRendererTest, ClearsTheScreenAndDrawsAtTheTop) {
     terminal.Write(kBreakingPrompt);
     LineRenderer renderer(kBreakingPrompt);
     terminal.Write(renderer.Update(answer, answer.size(), 0, size));
-    const int scrolled = terminal.scrollback_rows();
     terminal.Write(renderer.ClearScreen(answer, 3, size));
+    // The window was cleared: the terminal may keep what it showed.
+    const int scrolled = terminal.scrollback_rows();
     terminal.Write(renderer.Update(answer, 0, kUnchanged, size));
 
     // The earlier rows are gone: the prompt starts on the first row.

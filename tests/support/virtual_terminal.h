@@ -30,8 +30,10 @@ inline std::ostream& operator<<(std::ostream& out, const Position& p) {
 // straddle two rows, a line feed on the last row that scrolls the window's
 // first row into the scrollback, and re-wrapping of the text when the width
 // changes. Understands exactly what the line renderer may send (CR, LF,
-// printable UTF-8 and the sequences ESC [ n A/B/C/D/J/L/M and ESC [ H);
-// anything else fails the test.
+// printable UTF-8 and the sequences ESC [ n A/B/C/D/J/L/M, ESC [ K and
+// ESC [ H); anything else fails the test. Like several terminals, it moves
+// the window's rows into the scrollback when the whole window is cleared (an
+// erase below from its first cell, or of all of it).
 class VirtualTerminal {
  public:
   // High enough that nothing a test draws reaches the scrollback.
@@ -207,6 +209,17 @@ class VirtualTerminal {
     return rows;
   }
 
+  // The rows of the window up to its last one in use go into the
+  // scrollback; the window is left empty, the cursor on the same row of it.
+  void ScrollWindowOut() {
+    int used = static_cast<int>(rows_.size()) - top_;
+    while (used > 0 && Text(top_ + used - 1).empty()) --used;
+    rows_.resize(top_ + used);
+    top_ += used;
+    row_ += used;
+    RowAt(row_);
+  }
+
   // Down a row; on the window's last row the window scrolls.
   void LineFeed() {
     if (row_ == top_ + height_ - 1) ++top_;
@@ -279,11 +292,18 @@ class VirtualTerminal {
         break;
       case 'J':
         EXPECT_TRUE(n == 0 || n == 2) << "ESC[" << n << "J";
-        if (n == 2) {
-          if (static_cast<int>(rows_.size()) > top_) rows_.resize(top_);
+        if (n == 2 || (row_ == top_ && column_ == 0)) {
+          // Clearing the whole window moves what it shows into the
+          // scrollback, as several terminals do.
+          ScrollWindowOut();
           break;
         }
         if (static_cast<int>(rows_.size()) > row_ + 1) rows_.resize(row_ + 1);
+        for (int c = column_; c < columns_; ++c) At(row_, c) = Cell{};
+        RowAt(row_).wrapped = false;
+        break;
+      case 'K':
+        EXPECT_TRUE(digits.empty()) << "ESC[" << n << "K";
         for (int c = column_; c < columns_; ++c) At(row_, c) = Cell{};
         RowAt(row_).wrapped = false;
         break;
