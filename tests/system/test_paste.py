@@ -93,7 +93,7 @@ class PasteTest(unittest.TestCase):
         self.term.key("Enter")
         prompts = [P_SCOPE, P_SUBJECT, P_BODY, P_BREAKING, P_CLOSES]
         for prompt in prompts[prompts.index(after) + 1:]:
-            self.term.wait_for_prompt(prompt)
+            self.assert_editing(prompt, "")  # wrapped in a narrow window
             self.term.type("typo" if prompt == P_SUBJECT else "")
 
     def assert_committed(self, message: str):
