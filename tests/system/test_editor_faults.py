@@ -89,6 +89,12 @@ class EditorFaultTest(unittest.TestCase):
                 self.assertEqual(run.wait(), 0)
                 self.assertEqual(self.sandbox.read_log("message"),
                                  f"feat({scope}): t\n\n".encode())
+                # Pastes are marked only while an answer is edited.
+                output = run.wait_for_output(lambda o: b"recorded" in o, "git")
+                self.assertEqual(output.count(PASTE_ON), 6)
+                self.assertEqual(output.count(PASTE_OFF), 6)
+                self.assertLess(output.rindex(PASTE_ON), output.rindex(PASTE_OFF))
+                self.assertEqual(run.settings(), run.found)
                 run.close()
 
     def test_ending_signals_give_the_terminal_back(self):
