@@ -1,21 +1,29 @@
 // The line editor over arbitrary key presses.
 //
-// The input is what a terminal sends, cut into reads at points the fuzzer
-// chooses. As the terminal layer does, the keys of each read are decoded with
-// more bytes possibly to follow, and an unfinished key is either completed by
-// the next read or, when the wait for it runs out, decoded with nothing to
-// follow. The keys go to an editor with a small history; Enter and the
-// end-of-input key start the next answer. Properties:
-//  - every byte belongs to exactly one key, and a key never runs past the
-//    bytes given; the bytes are used up at the end;
-//  - an inserted key is one valid UTF-8 character, not a control;
-//  - the text is always valid UTF-8 without C0, DEL or C1 controls, and the
-//    cursor is inside it at a character boundary, a character being a code
-//    point with the zero-width code points after it;
+// The input is what a terminal sends: bytes, with bracketed-paste markers
+// among them, cut into reads at points the fuzzer chooses. As the terminal
+// layer does, the keys of each read are decoded, and a lone ESC that waits
+// is, when the fuzzer says the wait runs out, taken as the Escape key. The
+// keys go to answers one after another, some of them paragraphs (the first
+// byte says which), with a small history; Enter and the end-of-input key
+// start the next answer, and the rest of a paste into a one-line answer is
+// pasted into the next. Properties:
+//  - the keys are the same however the bytes are cut into reads (runs of
+//    characters put together; a CR LF cut apart is joined as the terminal
+//    layer does), as long as no wait for a lone ESC runs out;
+//  - an inserted key is valid UTF-8 without controls;
+//  - the text is always valid UTF-8 without controls other than tab and, in
+//    a paragraph answer, line feed; the cursor is inside it at a character
+//    boundary, a character being a code point with the zero-width code
+//    points after it (one at the start of a line stands alone);
 //  - Left, Right, Backspace and Delete step over or remove exactly one such
 //    character;
-//  - a key that changes nothing says so, and the end of input comes only on
-//    an empty answer;
+//  - a key that changes nothing says so, the end of input comes only on an
+//    empty answer, and the change reported is a boundary with the text
+//    before it as it was;
+//  - what Tab lists are the candidates the whole answer begins;
+//  - undo, pressed until it changes nothing, gives back the answer as it
+//    started;
 //  - the renderer, at widths 0, 1, 2 and 80, writes valid UTF-8 for every
 //    state and does not crash.
 
@@ -27,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -38,9 +47,11 @@
 namespace {
 
 using commitform::DecodedKey;
-using commitform::DecodeKey;
 using commitform::EditKey;
 using commitform::EditModel;
+using commitform::EditOptions;
+using commitform::History;
+using commitform::KeyDecoder;
 using commitform::LineRenderer;
 using commitform_fuzz::DecodeUtf8;
 using commitform_fuzz::IsValidUtf8;
@@ -50,18 +61,21 @@ constexpr int kWidths[] = {0, 1, 2, 80};
 constexpr std::string_view kPrompt =
     "如果当前代码版本与上一版本不兼容, "
     "对变动、变动的理由及迁移的方法进行描述(选填): ";
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-// Whether byte `at` of valid UTF-8 `text` begins a character: the ends, and
-// every code point that takes columns.
+// Whether byte `at` of valid UTF-8 `text` begins a character: the ends, the
+// start of a line, and every code point that takes columns.
 bool IsBoundary(std::string_view text, size_t at) {
   if (at == 0 || at == text.size()) return true;
   if (at > text.size() ||
       (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
     return false;  // past the end, or inside a code point
   }
-  return commitform::CharWidth(DecodeUtf8(text.substr(at)).code_point) != 0;
+  return text[at - 1] == '\n' ||
+         commitform::CharWidth(DecodeUtf8(text.substr(at)).code_point) != 0;
 }
 
 // Whether bytes [from, to) of `text` are exactly one character.
@@ -74,12 +88,13 @@ bool IsOneCharacter(std::string_view text, size_t from, size_t to) {
   return true;
 }
 
-void CheckText(const EditModel& editor) {
+void CheckText(const EditModel& editor, bool paragraph) {
   const std::string& text = editor.text();
   FUZZ_CHECK(IsValidUtf8(text));
   for (std::string_view rest = text; !rest.empty();) {
     commitform_fuzz::Utf8Char c = DecodeUtf8(rest);
-    FUZZ_CHECK(!IsControl(c.code_point));
+    FUZZ_CHECK(!IsControl(c.code_point) || c.code_point == '\t' ||
+               (paragraph && c.code_point == '\n'));
     rest.remove_prefix(c.width);
   }
   FUZZ_CHECK(editor.cursor() <= text.size());
@@ -106,11 +121,16 @@ void CheckOneCharacter(EditKey key, const std::string& text_before,
       // What was removed lay just before the cursor, or under it.
       FUZZ_CHECK(text.size() < text_before.size());
       const size_t removed = text_before.size() - text.size();
-      const size_t from = key == EditKey::kBackspace ? cursor : cursor_before;
-      FUZZ_CHECK(cursor == (key == EditKey::kBackspace ? cursor_before - removed
-                                                       : cursor_before));
+      const size_t from =
+          key == EditKey::kBackspace ? cursor_before - removed : cursor_before;
       FUZZ_CHECK(IsOneCharacter(text_before, from, from + removed));
       FUZZ_CHECK(text == std::string(text_before).erase(from, removed));
+      // The cursor is where the character was, or past marks that now
+      // join the character before it.
+      FUZZ_CHECK(cursor >= from);
+      for (size_t at = from + 1; at <= cursor; ++at) {
+        FUZZ_CHECK(at == cursor || !IsBoundary(text, at));
+      }
       return;
     }
     default:
@@ -118,22 +138,54 @@ void CheckOneCharacter(EditKey key, const std::string& text_before,
   }
 }
 
+// The change reported: a boundary, with the text before it untouched.
+void CheckChange(EditModel& editor, const std::string& text_before) {
+  const size_t changed = editor.TakeChange();
+  const std::string& text = editor.text();
+  if (changed == std::string::npos) {
+    FUZZ_CHECK(text == text_before);
+    return;
+  }
+  FUZZ_CHECK(changed <= text.size() && changed <= text_before.size());
+  FUZZ_CHECK(IsBoundary(text, changed));
+  FUZZ_CHECK(text.compare(0, changed, text_before, 0, changed) == 0);
+}
+
 // One answer after another, as the questions ask them.
 class Questions {
  public:
-  Questions() { Start(); }
+  explicit Questions(uint8_t paragraphs) : paragraphs_(paragraphs) {
+    // Recalled entries as another reader may have kept them.
+    history_.Add("feat");
+    history_.Add("修复\t登录\x1b[D\xFF\r\n第二行\n");
+    Start();
+  }
 
-  void Press(const DecodedKey& key) {
+  void Press(DecodedKey key) {
+    for (;;) {
+      PressOne(key);
+      // What a paste held past a one-line answer's line is pasted into the
+      // next.
+      if (carry_.empty()) return;
+      key = {EditKey::kPaste, std::exchange(carry_, {})};
+    }
+  }
+
+ private:
+  void PressOne(const DecodedKey& key) {
     if (key.key == EditKey::kInsert) {
-      FUZZ_CHECK(key.text.size() == key.length);
-      commitform_fuzz::Utf8Char c = DecodeUtf8(key.text);
-      FUZZ_CHECK(c.valid && c.width == key.text.size());
-      FUZZ_CHECK(!IsControl(c.code_point));
+      FUZZ_CHECK(!key.text.empty() && IsValidUtf8(key.text));
+      for (std::string_view rest = key.text; !rest.empty();) {
+        commitform_fuzz::Utf8Char c = DecodeUtf8(rest);
+        FUZZ_CHECK(!IsControl(c.code_point));
+        rest.remove_prefix(c.width);
+      }
     }
     const std::string text_before = editor_->text();
     const size_t cursor_before = editor_->cursor();
     EditModel::Outcome outcome = editor_->Apply(key);
-    CheckText(*editor_);
+    CheckText(*editor_, paragraph_);
+    CheckChange(*editor_, text_before);
     const std::string& text = editor_->text();
     const size_t cursor = editor_->cursor();
     switch (outcome) {
@@ -151,26 +203,65 @@ class Questions {
           Draw(renderers_[i].ClearScreen(text, cursor, kWidths[i]));
         }
         return;
+      case EditModel::Outcome::kListCandidates:
+        FUZZ_CHECK(editor_->listed().size() >= 2);
+        FUZZ_CHECK(cursor == text.size());
+        for (const std::string& candidate : editor_->listed()) {
+          FUZZ_CHECK(candidate.compare(0, text.size(), text) == 0);
+        }
+        return;
       case EditModel::Outcome::kEndOfInput:
         FUZZ_CHECK(text.empty());
+        CheckUndo();
         Start();
         return;
-      case EditModel::Outcome::kAccept:
+      case EditModel::Outcome::kAccept: {
         for (size_t i = 0; i < renderers_.size(); ++i) {
           Draw(renderers_[i].Finish(text, kWidths[i]));
         }
-        history_.push_back(text);
+        std::string rest = editor_->TakeRest();
+        FUZZ_CHECK(rest.empty() || (key.key == EditKey::kPaste && !paragraph_));
+        CheckUndo();
+        history_.Add(text);
         Start();
+        carry_ = std::move(rest);
         return;
+      }
     }
   }
 
- private:
+  // Undo all the way, on a copy, gives the answer as it started.
+  void CheckUndo() const {
+    EditModel copy = *editor_;
+    for (size_t steps = 0;
+         copy.Apply({EditKey::kUndo, {}}) != EditModel::Outcome::kNone;
+         ++steps) {
+      CheckText(copy, paragraph_);
+    }
+    FUZZ_CHECK(copy.text() == initial_);
+  }
+
   void Start() {
+    paragraph_ = (paragraphs_ >> (answers_++ % 8) & 1) != 0;
+    EditOptions options;
+    options.paragraph = paragraph_;
+    // Every third answer starts from a text, as an amended one does.
+    if (answers_ % 3 == 0) options.initial = "修复\t登录\r\nfix\x1b[D\xFF";
+    // Every other one completes, from candidates as a repository may hold
+    // them.
+    if (answers_ % 2 == 0) {
+      options.candidates = [] {
+        return std::vector<std::string>{
+            "feat",     "fix",      "登录", "登出",          "café", "cafè",
+            "e\u0301x", "e\u0300y", "fix",  "bad\x1b[D\r\n", ""};
+      };
+    }
     editor_.reset();  // the history may change only while no editor uses it
-    // Recalled entries as another reader may have kept them.
-    if (history_.empty()) history_ = {"feat", "修复\t登录\x1b[D\xFF\n"};
-    editor_.emplace(&history_);
+    editor_.emplace(&history_, options);
+    CheckText(*editor_, paragraph_);
+    FUZZ_CHECK(editor_->cursor() == editor_->text().size());
+    initial_ = editor_->text();
+    editor_->TakeChange();
     renderers_.clear();
     for (size_t i = 0; i < std::size(kWidths); ++i) {
       renderers_.emplace_back(kPrompt);
@@ -179,42 +270,97 @@ class Questions {
 
   static void Draw(const std::string& bytes) { FUZZ_CHECK(IsValidUtf8(bytes)); }
 
-  std::vector<std::string> history_;
+  const uint8_t paragraphs_;  // bit n: whether answer n (of 8) is one
+  int answers_ = 0;
+  bool paragraph_ = false;
+  History history_;
+  std::string carry_;    // the rest of a paste, for the next answer
+  std::string initial_;  // the answer as it started
   std::optional<EditModel> editor_;
   std::vector<LineRenderer> renderers_;
 };
 
-// Decodes and presses the keys at the start of `pending`, as far as they are
-// whole; removes their bytes.
-void Feed(std::string& pending, bool more_may_follow, Questions& questions) {
-  std::string_view input = pending;
-  while (!input.empty()) {
-    std::optional<DecodedKey> key = DecodeKey(input, more_may_follow);
-    if (!key) {
-      FUZZ_CHECK(more_may_follow);
-      break;
+using Keys = std::vector<std::pair<EditKey, std::string>>;
+
+// Collects keys for comparison: runs of characters as one, Enter whatever
+// its bytes.
+void Collect(KeyDecoder& decoder, Keys& keys) {
+  while (std::optional<DecodedKey> key = decoder.Next()) {
+    if (key->key == EditKey::kEnter) key->text.clear();
+    if (key->key == EditKey::kInsert && !keys.empty() &&
+        keys.back().first == EditKey::kInsert) {
+      keys.back().second += key->text;
+    } else {
+      keys.emplace_back(key->key, std::move(key->text));
     }
-    FUZZ_CHECK(key->length >= 1 && key->length <= input.size());
-    questions.Press(*key);
-    input.remove_prefix(key->length);
   }
-  pending.erase(0, pending.size() - input.size());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
-  Questions questions;
-  std::string pending;
+  Questions questions(provider.ConsumeIntegral<uint8_t>());
+
+  // The reads, and whether the wait for a lone ESC runs out after each.
+  std::vector<std::pair<std::string, bool>> reads;
+  std::string stream;
   while (provider.remaining_bytes() > 0) {
-    size_t read_size = provider.ConsumeIntegralInRange<size_t>(1, 32);
-    bool wait_runs_out = provider.ConsumeBool();
-    pending += provider.ConsumeBytesAsString(read_size);
-    Feed(pending, true, questions);
-    if (wait_runs_out) Feed(pending, false, questions);
+    std::string read;
+    switch (provider.ConsumeIntegralInRange<int>(0, 7)) {
+      case 0:
+        read = kPasteStart;
+        break;
+      case 1:
+        read = kPasteEnd;
+        break;
+      default:
+        read = provider.ConsumeBytesAsString(
+            provider.ConsumeIntegralInRange<size_t>(1, 32));
+        break;
+    }
+    reads.emplace_back(read, provider.ConsumeBool());
+    stream += read;
   }
-  Feed(pending, false, questions);
-  FUZZ_CHECK(pending.empty());
+
+  // The keys of the whole stream at once.
+  KeyDecoder whole;
+  whole.Feed(stream);
+  Keys want;
+  Collect(whole, want);
+
+  // The same in reads, never running out of patience; the LF of a CR LF
+  // that a read ended with is dropped, as the terminal layer does.
+  KeyDecoder in_reads;
+  Keys got;
+  bool cr_ended_read = false;
+  for (const auto& [read, timeout] : reads) {
+    std::string_view bytes = read;
+    if (cr_ended_read && !bytes.empty() && bytes.front() == '\n') {
+      bytes.remove_prefix(1);
+    }
+    cr_ended_read = false;
+    if (bytes.empty()) continue;
+    in_reads.Feed(bytes);
+    Collect(in_reads, got);
+    cr_ended_read = bytes.back() == '\r' && in_reads.empty() && !got.empty() &&
+                    got.back().first == EditKey::kEnter;
+  }
+  FUZZ_CHECK(got == want);
+  FUZZ_CHECK(in_reads.buffered() == whole.buffered());
+
+  // The answers, with the waits running out where the fuzzer says.
+  KeyDecoder decoder;
+  for (const auto& [read, timeout] : reads) {
+    decoder.Feed(read);
+    while (std::optional<DecodedKey> key = decoder.Next())
+      questions.Press(*key);
+    if (timeout && decoder.WaitsForEscape()) {
+      decoder.EscapeTimedOut();
+      while (std::optional<DecodedKey> key = decoder.Next()) {
+        questions.Press(*key);
+      }
+    }
+  }
   return 0;
 }

@@ -10,7 +10,9 @@
 #include "base/output.h"
 #include "commit/commit.h"
 #include "commit/git_commit.h"
+#include "commit/git_read.h"
 #include "commit/message.h"
+#include "commit/message_parse.h"
 #include "entry/about.h"
 #include "entry/flags.h"
 #include "questionnaire/questions.h"
@@ -18,21 +20,66 @@
 namespace commitform {
 namespace {
 
+// Where each answer starts at a terminal.
+struct AnswerStarts {
+  AnswerStart type, scope, subject, body, breaking_change, closes;
+};
+
+// The scopes of the repository's recent history, read on first use and kept
+// for the rest of the run.
+class RecentScopes {
+ public:
+  const std::vector<std::string>& Get() {
+    if (!scopes_) scopes_ = ReadRecentScopes();
+    return *scopes_;
+  }
+
+ private:
+  std::optional<std::vector<std::string>> scopes_;
+};
+
+// Where the answers start when they are edited at a terminal: with -amend,
+// from the answers of the commit being amended (empty when it cannot be
+// read: the commit run then says what is wrong); Tab at the scope question
+// completes from `scopes`. Nothing is read from git where the answers are
+// read as they come.
+AnswerStarts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes) {
+  AnswerStarts starts;
+  if (!in.EditsAnswers()) return starts;
+  starts.scope.candidates = [&scopes] { return scopes.Get(); };
+  if (!amend) return starts;
+  std::optional<std::string> head = ReadHeadMessage();
+  if (!head) return starts;
+  ParsedAnswers answers = ParseMessage(*head);
+  starts.type.text = std::move(answers.type);
+  starts.scope.text = std::move(answers.scope);
+  starts.subject.text = std::move(answers.subject);
+  starts.body.text = std::move(answers.body);
+  starts.breaking_change.text = std::move(answers.breaking_change);
+  starts.closes.text = std::move(answers.closes);
+  return starts;
+}
+
 // Asks the six questions in order; nullopt when the input ended before a
-// required answer.
-std::optional<Commit> AskQuestions(Console console) {
+// required answer, or when the terminal hung up at any question: a commit
+// holds only what the user confirmed.
+std::optional<Commit> AskQuestions(Console console,
+                                   const AnswerStarts& starts) {
   Commit commit;
-  commit.Type = InputType(console);
+  commit.Type = InputType(console, starts.type);
   if (commit.Type == nullptr) return std::nullopt;
-  std::optional<std::string> scope = InputScope(console);
+  std::optional<std::string> scope = InputScope(console, starts.scope);
   if (!scope) return std::nullopt;
   commit.Scope = std::move(*scope);
-  std::optional<std::string> subject = InputSubject(console);
+  std::optional<std::string> subject = InputSubject(console, starts.subject);
   if (!subject) return std::nullopt;
   commit.Subject = std::move(*subject);
-  commit.Body = InputBody(console);
-  commit.BreakingChange = InputBreakingChange(console);
-  commit.Closes = InputCloses(console);
+  commit.Body = InputBody(console, starts.body);
+  if (console.in.HungUp()) return std::nullopt;
+  commit.BreakingChange = InputBreakingChange(console, starts.breaking_change);
+  if (console.in.HungUp()) return std::nullopt;
+  commit.Closes = InputCloses(console, starts.closes);
+  if (console.in.HungUp()) return std::nullopt;
   return commit;
 }
 
@@ -76,8 +123,11 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
   std::string message;
   {
     // The answers are dropped once laid out, so large ones are held only once.
+    Console console = StandardConsole();
+    RecentScopes scopes;
+    const AnswerStarts starts = StartsAt(console.in, amend.value, scopes);
     *asking = true;
-    std::optional<Commit> commit = AskQuestions(StandardConsole());
+    std::optional<Commit> commit = AskQuestions(console, starts);
     *asking = false;
     if (!commit) {
       out.WriteParts({kInputEndedText, "\n"});

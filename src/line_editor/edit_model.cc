@@ -1,207 +1,551 @@
 #include "line_editor/edit_model.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
+#include "base/utf8.h"
 #include "line_editor/char_width.h"
 
 namespace commitform {
 namespace {
 
+constexpr size_t kNone = std::string::npos;
+constexpr int kTabStop = 8;
+
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-// The white space that answers are trimmed of (less the controls, which the
-// text never holds).
+// The white space that answers are trimmed of (less the controls other than
+// tab and line feed, which the text never holds).
 bool IsSpace(char32_t cp) {
-  return cp == ' ' || cp == 0xA0 || cp == 0x1680 ||
+  return cp == ' ' || cp == '\t' || cp == '\n' || cp == 0xA0 || cp == 0x1680 ||
          (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
          cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-bool IsAsciiPunctuation(char32_t cp) {
-  return (cp >= 0x21 && cp <= 0x2F) || (cp >= 0x3A && cp <= 0x40) ||
-         (cp >= 0x5B && cp <= 0x60) || (cp >= 0x7B && cp <= 0x7E);
+// What words are made of and separated by. Words are runs of Han
+// characters or runs of other letters and digits; white space and
+// punctuation of every width separate them, and so does a change from Han
+// to Latin letters or digits, so that word keys stop inside Chinese text at
+// its punctuation and at embedded English words, not only at spaces.
+enum class CharClass { kSpace, kPunctuation, kHan, kOther };
+
+bool IsPunctuation(char32_t cp) {
+  if (cp < 0x80) {
+    return (cp >= 0x21 && cp <= 0x2F) || (cp >= 0x3A && cp <= 0x40) ||
+           (cp >= 0x5B && cp <= 0x60) || (cp >= 0x7B && cp <= 0x7E);
+  }
+  if (cp <= 0xFF) {
+    // Latin-1 punctuation and symbols, less its letters and numbers.
+    return (cp >= 0xA1 && cp <= 0xBF && cp != 0xAA && cp != 0xB2 &&
+            cp != 0xB3 && cp != 0xB5 && cp != 0xB9 && cp != 0xBA &&
+            !(cp >= 0xBC && cp <= 0xBE)) ||
+           cp == 0xD7 || cp == 0xF7;
+  }
+  return (cp >= 0x2010 && cp <= 0x2027) ||  // dashes, quotes, ellipsis
+         (cp >= 0x2030 && cp <= 0x205E) ||  // the rest of general punctuation
+         (cp >= 0x2E00 && cp <= 0x2E7F) ||  // supplemental punctuation
+         (cp >= 0x3001 && cp <= 0x3004) ||  // 、。〃〄
+         (cp >= 0x3008 && cp <= 0x3020) ||  // brackets 「」《》【】, 〒 〓
+         cp == 0x3030 || cp == 0x303D ||    // 〰 〽
+         (cp >= 0xFE10 && cp <= 0xFE1F) ||  // vertical forms
+         (cp >= 0xFE30 && cp <= 0xFE6F) ||  // compatibility and small forms
+         (cp >= 0xFF01 && cp <= 0xFF0F) ||  // fullwidth ！＂＃ ... ／
+         (cp >= 0xFF1A && cp <= 0xFF20) ||  // ：；＜＝＞？＠
+         (cp >= 0xFF3B && cp <= 0xFF40) ||  // ［＼］＾＿｀
+         (cp >= 0xFF5B && cp <= 0xFF65);  // ｛｜｝～ and halfwidth 。「」、・
 }
 
-// Words are what motion by word steps over: a run of Chinese characters is
-// one word, as are letters and digits; spaces and ASCII punctuation separate.
-bool IsWordChar(char32_t cp) { return !IsSpace(cp) && !IsAsciiPunctuation(cp); }
+bool IsHan(char32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x2FDF) ||  // radicals
+         cp == 0x3005 || cp == 0x3007 ||    // 々 〇
+         (cp >= 0x3021 && cp <= 0x3029) ||  // Hangzhou numerals
+         (cp >= 0x3038 && cp <= 0x303B) || (cp >= 0x31C0 && cp <= 0x31EF) ||
+         (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
 
-// The text is valid UTF-8, so code points are found by their lead bytes.
+CharClass ClassOf(char32_t cp) {
+  if (IsSpace(cp)) return CharClass::kSpace;
+  if (IsPunctuation(cp)) return CharClass::kPunctuation;
+  if (IsHan(cp)) return CharClass::kHan;
+  return CharClass::kOther;
+}
+
+bool IsInWord(CharClass c) {
+  return c == CharClass::kHan || c == CharClass::kOther;
+}
+
 bool IsContinuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The code point that starts at byte `at`.
-char32_t CharAt(const std::string& text, size_t at) {
-  return DecodeUtf8(std::string_view(text).substr(at)).code_point;
+// The code point that starts at byte `at` of valid UTF-8.
+char32_t CharAt(std::string_view text, size_t at) {
+  return DecodeUtf8(text.substr(at)).code_point;
 }
 
-// A character, for the cursor and for deletion, is a code point with the
-// zero-width ones (combining marks, joiners, variation selectors) after it:
-// what the screen shows as one. So a boundary is the start or end of the text
-// or a code point that takes columns.
-bool IsBoundary(const std::string& text, size_t at) {
-  return at == 0 || at == text.size() || CharWidth(CharAt(text, at)) != 0;
+// The column after `cp` drawn at `column`.
+int Advance(int column, char32_t cp) {
+  if (cp == '\t') return (column / kTabStop + 1) * kTabStop;
+  return column + CharWidth(cp);
 }
 
-size_t NextBoundary(const std::string& text, size_t at) {
-  do ++at;
-  while (at < text.size() &&
-         (IsContinuation(text[at]) || !IsBoundary(text, at)));
-  return at;
-}
-
-size_t PreviousBoundary(const std::string& text, size_t at) {
-  do --at;
-  while (at > 0 && (IsContinuation(text[at]) || !IsBoundary(text, at)));
-  return at;
-}
-
-// The first code point of the character before `at`, which words are judged
-// by.
-char32_t CharBefore(const std::string& text, size_t at) {
-  return CharAt(text, PreviousBoundary(text, at));
-}
-
-// Whether `text` is one character that may go into an answer.
-bool IsInsertable(std::string_view text) {
-  if (text.empty()) return false;
-  Utf8Char c = DecodeUtf8(text);
-  return c.kind == Utf8Char::Kind::kValid && c.length == text.size() &&
-         !IsControl(c.code_point);
-}
-
-// A history entry as the editor may hold it: an answer read some other way
-// may still end with its line feed or hold other controls.
-std::string Editable(std::string_view entry) {
-  std::string text;
-  while (!entry.empty()) {
-    Utf8Char c = DecodeUtf8(entry);
-    size_t length = c.kind == Utf8Char::Kind::kValid ? c.length : 1;
-    if (c.kind == Utf8Char::Kind::kValid && !IsControl(c.code_point)) {
-      text.append(entry.substr(0, length));
+// The characters of `bytes` that an answer may hold: valid UTF-8 without
+// controls, but for tabs and line breaks when `tabs_and_breaks` (CR LF and a
+// lone CR then become LF). Everything else is dropped, as it would be if
+// typed.
+std::string Clean(std::string_view bytes, bool tabs_and_breaks) {
+  std::string clean;
+  clean.reserve(bytes.size());
+  size_t kept = 0;  // start of the run of bytes kept as they are
+  size_t at = 0;
+  // Ends the run before `at` and goes on after `skip` bytes.
+  auto drop = [&](size_t skip, std::string_view instead) {
+    clean.append(bytes.substr(kept, at - kept));
+    clean.append(instead);
+    at += skip;
+    kept = at;
+  };
+  while (at < bytes.size()) {
+    const unsigned char b = static_cast<unsigned char>(bytes[at]);
+    if (b >= 0x20 && b < 0x7F) {
+      ++at;
+    } else if (b < 0x80) {
+      if (!tabs_and_breaks || (b != '\t' && b != '\r' && b != '\n')) {
+        drop(1, {});
+      } else if (b == '\r') {
+        const bool crlf = at + 1 < bytes.size() && bytes[at + 1] == '\n';
+        drop(crlf ? 2 : 1, "\n");
+      } else {
+        ++at;
+      }
+    } else {
+      Utf8Char c = DecodeUtf8(bytes.substr(at));
+      if (c.kind == Utf8Char::Kind::kValid && !IsControl(c.code_point)) {
+        at += c.length;
+      } else {
+        drop(c.length, {});
+      }
     }
-    entry.remove_prefix(length);
   }
-  return text;
+  clean.append(bytes.substr(kept));
+  return clean;
 }
 
 }  // namespace
 
-EditModel::EditModel(const std::vector<std::string>* history)
-    : history_(history), history_index_(history->size()) {}
+void History::Add(std::string_view answer) {
+  if (answer.empty()) return;
+  if (!entries_.empty() && entries_.back() == answer) return;
+  entries_.emplace_back(answer);
+}
+
+EditModel::EditModel(const History* history, const EditOptions& options)
+    : history_(history),
+      paragraph_(options.paragraph),
+      history_index_(history == nullptr ? 0 : history->entries().size()),
+      candidates_source_(options.candidates) {
+  text_ = Editable(options.initial);
+  cursor_ = text_.size();
+  changed_from_ = text_.empty() ? kNone : 0;
+}
+
+std::string EditModel::Editable(std::string_view text) const {
+  std::string editable = Clean(text, true);
+  // An answer read some other way may end with its line feed.
+  while (!editable.empty() && editable.back() == '\n') editable.pop_back();
+  // A paragraph recalled into a one-line answer keeps its words apart.
+  if (!paragraph_) std::replace(editable.begin(), editable.end(), '\n', ' ');
+  return editable;
+}
+
+size_t EditModel::TakeChange() { return std::exchange(changed_from_, kNone); }
+
+std::string EditModel::TakeRest() { return std::exchange(rest_, {}); }
 
 EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
-  // Each case either returns kNone because nothing changed, or changes the
-  // text or cursor and breaks out to ask for a redraw.
+  if (key.key == EditKey::kIgnored) return Outcome::kNone;
+  const bool vertical =
+      key.key == EditKey::kHistoryUp || key.key == EditKey::kHistoryDown;
+  if (!vertical) goal_column_.reset();
+  const EditKey last_key = std::exchange(last_key_, key.key);
+  previous_key_ = last_key;
+  // Deletions in a row are put back together by one Ctrl-Y.
+  const bool kills_go_on = last_key == EditKey::kDeleteWordBefore ||
+                           last_key == EditKey::kDeleteWordAfter ||
+                           last_key == EditKey::kDeleteToStart ||
+                           last_key == EditKey::kDeleteToEnd;
   switch (key.key) {
     case EditKey::kInsert:
-      if (!IsInsertable(key.text)) return Outcome::kNone;
-      text_.insert(cursor_, key.text);
-      cursor_ += key.text.size();
-      // Zero-width code points that began the text now follow a character
-      // and join it; the cursor goes past them.
-      if (!IsBoundary(text_, cursor_)) cursor_ = NextBoundary(text_, cursor_);
-      break;
+      return Type(Clean(key.text, false));
+    case EditKey::kPaste:
+      return Paste(key.text);
+    case EditKey::kLineBreak:
+      if (!paragraph_) return Outcome::kNone;
+      return Insert("\n");
+    case EditKey::kTab:
+      return Tab(last_key == EditKey::kTab);
     case EditKey::kEnter:
       return Outcome::kAccept;
     case EditKey::kLeft:
-      if (cursor_ == 0) return Outcome::kNone;
-      cursor_ = PreviousBoundary(text_, cursor_);
-      break;
+      return cursor_ == 0 ? Outcome::kNone : MoveTo(PreviousBoundary(cursor_));
     case EditKey::kRight:
-      if (cursor_ == text_.size()) return Outcome::kNone;
-      cursor_ = NextBoundary(text_, cursor_);
-      break;
-    case EditKey::kWordLeft: {
-      size_t start = cursor_;
-      while (cursor_ > 0 && !IsWordChar(CharBefore(text_, cursor_))) {
-        cursor_ = PreviousBoundary(text_, cursor_);
-      }
-      while (cursor_ > 0 && IsWordChar(CharBefore(text_, cursor_))) {
-        cursor_ = PreviousBoundary(text_, cursor_);
-      }
-      if (cursor_ == start) return Outcome::kNone;
-      break;
-    }
-    case EditKey::kWordRight: {
-      size_t start = cursor_;
-      while (cursor_ < text_.size() && !IsWordChar(CharAt(text_, cursor_))) {
-        cursor_ = NextBoundary(text_, cursor_);
-      }
-      while (cursor_ < text_.size() && IsWordChar(CharAt(text_, cursor_))) {
-        cursor_ = NextBoundary(text_, cursor_);
-      }
-      if (cursor_ == start) return Outcome::kNone;
-      break;
-    }
+      return cursor_ == text_.size() ? Outcome::kNone
+                                     : MoveTo(NextBoundary(cursor_));
+    case EditKey::kWordLeft:
+      return MoveTo(WordStartBefore(cursor_));
+    case EditKey::kWordRight:
+      return MoveTo(WordEndAfter(cursor_));
     case EditKey::kHome:
-      if (cursor_ == 0) return Outcome::kNone;
-      cursor_ = 0;
-      break;
+      return MoveTo(0);
     case EditKey::kEnd:
-      if (cursor_ == text_.size()) return Outcome::kNone;
-      cursor_ = text_.size();
-      break;
-    case EditKey::kBackspace: {
+      return MoveTo(text_.size());
+    case EditKey::kBackspace:
       if (cursor_ == 0) return Outcome::kNone;
-      size_t start = PreviousBoundary(text_, cursor_);
-      text_.erase(start, cursor_ - start);
-      cursor_ = start;
-      break;
-    }
+      return Delete(PreviousBoundary(cursor_), cursor_);
     case EditKey::kEndOfInput:
       if (text_.empty()) return Outcome::kEndOfInput;
       [[fallthrough]];
     case EditKey::kDelete:
       if (cursor_ == text_.size()) return Outcome::kNone;
-      text_.erase(cursor_, NextBoundary(text_, cursor_) - cursor_);
-      break;
-    case EditKey::kDeleteWordBefore: {
-      // By white space only, as the terminal's own line mode erases a word.
-      size_t start = cursor_;
-      while (start > 0 && IsSpace(CharBefore(text_, start))) {
-        start = PreviousBoundary(text_, start);
-      }
-      while (start > 0 && !IsSpace(CharBefore(text_, start))) {
-        start = PreviousBoundary(text_, start);
-      }
-      if (start == cursor_) return Outcome::kNone;
-      text_.erase(start, cursor_ - start);
-      cursor_ = start;
-      break;
-    }
+      return Delete(cursor_, NextBoundary(cursor_));
+    case EditKey::kDeleteWordBefore:
+      return Kill(WordStartBefore(cursor_), cursor_, kills_go_on);
+    case EditKey::kDeleteWordAfter:
+      return Kill(cursor_, WordEndAfter(cursor_), kills_go_on);
     case EditKey::kDeleteToStart:
-      if (cursor_ == 0) return Outcome::kNone;
-      text_.erase(0, cursor_);
-      cursor_ = 0;
-      break;
+      return Kill(0, cursor_, kills_go_on);
     case EditKey::kDeleteToEnd:
-      if (cursor_ == text_.size()) return Outcome::kNone;
-      text_.erase(cursor_);
-      break;
+      return Kill(cursor_, text_.size(), kills_go_on);
+    case EditKey::kYank:
+      return Yank();
+    case EditKey::kUndo:
+      return Undo();
+    case EditKey::kTranspose:
+      return Transpose();
     case EditKey::kHistoryUp:
-      if (history_index_ == 0) return Outcome::kNone;
-      if (history_index_ == history_->size()) typed_ = text_;
-      --history_index_;
-      text_ = Editable((*history_)[history_index_]);
-      cursor_ = text_.size();
-      break;
+      return paragraph_ ? MoveUp() : Older();
     case EditKey::kHistoryDown:
-      if (history_index_ == history_->size()) return Outcome::kNone;
-      ++history_index_;
-      text_ = history_index_ == history_->size()
-                  ? typed_
-                  : Editable((*history_)[history_index_]);
-      cursor_ = text_.size();
-      break;
+      return paragraph_ ? MoveDown() : Newer();
     case EditKey::kRedraw:
       return Outcome::kClearScreen;
     case EditKey::kIgnored:
-      return Outcome::kNone;
+      break;
   }
+  return Outcome::kNone;
+}
+
+EditModel::Outcome EditModel::Type(std::string_view characters) {
+  if (characters.empty()) return Outcome::kNone;
+  Replace(cursor_, 0, characters, cursor_ + characters.size(), true);
   return Outcome::kRedraw;
+}
+
+EditModel::Outcome EditModel::Insert(std::string_view characters) {
+  if (characters.empty()) return Outcome::kNone;
+  Replace(cursor_, 0, characters, cursor_ + characters.size());
+  return Outcome::kRedraw;
+}
+
+EditModel::Outcome EditModel::Paste(std::string_view bytes) {
+  std::string clean = Clean(bytes, true);
+  if (!paragraph_) {
+    // The first line answers this question; the rest goes on to the next.
+    const size_t line_break = clean.find('\n');
+    if (line_break != kNone) {
+      rest_.assign(clean, line_break + 1);
+      clean.resize(line_break);
+      Insert(clean);
+      return Outcome::kAccept;
+    }
+  }
+  return Insert(clean);
+}
+
+// Completes the whole answer, the cursor at its end, to the candidates it
+// begins: to the one, or to as much as the several have in common. When
+// nothing more is common to them, a second Tab in a row lists them. When
+// nothing matches, Tab types a tab.
+EditModel::Outcome EditModel::Tab(bool after_tab) {
+  listed_.clear();
+  if (candidates_source_ && cursor_ == text_.size()) {
+    std::vector<std::string> matches = Matches();
+    if (!matches.empty()) {
+      if (CompleteToCommonPrefix(matches)) return Outcome::kRedraw;
+      if (matches.size() == 1 || !after_tab) return Outcome::kNone;
+      listed_ = std::move(matches);
+      return Outcome::kListCandidates;
+    }
+  }
+  return Insert("\t");
+}
+
+std::vector<std::string> EditModel::Matches() {
+  if (!candidates_) {
+    candidates_.emplace();
+    std::unordered_set<std::string> seen;
+    for (const std::string& candidate : candidates_source_()) {
+      std::string editable = Editable(candidate);
+      if (!editable.empty() && seen.insert(editable).second) {
+        candidates_->push_back(std::move(editable));
+      }
+    }
+  }
+  std::vector<std::string> matches;
+  for (const std::string& candidate : *candidates_) {
+    if (candidate.size() >= text_.size() &&
+        candidate.compare(0, text_.size(), text_) == 0) {
+      matches.push_back(candidate);
+    }
+  }
+  return matches;
+}
+
+bool EditModel::CompleteToCommonPrefix(
+    const std::vector<std::string>& matches) {
+  const std::string_view first = matches.front();
+  size_t common = first.size();
+  for (const std::string& match : matches) {
+    common = std::min<size_t>(
+        common, std::mismatch(first.begin(), first.begin() + common,
+                              match.begin(), match.end())
+                        .first -
+                    first.begin());
+  }
+  // Never part a code point, nor a character from its marks.
+  while (common > text_.size() && common < first.size() &&
+         (IsContinuation(first[common]) ||
+          CharWidth(CharAt(first, common)) == 0)) {
+    --common;
+  }
+  if (common <= text_.size()) return false;
+  Insert(first.substr(text_.size(), common - text_.size()));
+  return true;
+}
+
+EditModel::Outcome EditModel::Kill(size_t from, size_t to, bool go_on) {
+  if (from == to) return Outcome::kNone;
+  if (!go_on) killed_.clear();
+  const std::string_view killed =
+      std::string_view(text_).substr(from, to - from);
+  // Killed backwards, the text goes before what was killed just now.
+  if (to == cursor_) {
+    killed_.insert(0, killed);
+  } else {
+    killed_.append(killed);
+  }
+  return Delete(from, to);
+}
+
+EditModel::Outcome EditModel::Yank() { return Insert(killed_); }
+
+// Swaps the character before the cursor with the one under it, and moves
+// past both; at the end of the answer, the two before it.
+EditModel::Outcome EditModel::Transpose() {
+  size_t middle = cursor_;
+  if (middle == text_.size() && middle > 0) middle = PreviousBoundary(middle);
+  if (middle == 0 || middle == text_.size()) return Outcome::kNone;
+  const size_t from = PreviousBoundary(middle);
+  const size_t to = NextBoundary(middle);
+  std::string swapped = text_.substr(middle, to - middle);
+  swapped.append(text_, from, middle - from);
+  Replace(from, to - from, swapped, to);
+  return Outcome::kRedraw;
+}
+
+EditModel::Outcome EditModel::Undo() {
+  if (undo_.empty()) return Outcome::kNone;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  Splice(step.at, step.inserted, step.removed, step.cursor);
+  cursor_ = step.cursor;
+  history_index_ = step.history_index;
+  return Outcome::kRedraw;
+}
+
+EditModel::Outcome EditModel::Older() {
+  if (history_index_ == 0) return Outcome::kNone;
+  return Recall(history_index_ - 1);
+}
+
+EditModel::Outcome EditModel::Newer() {
+  if (history_ == nullptr || history_index_ == history_->entries().size()) {
+    return Outcome::kNone;
+  }
+  return Recall(history_index_ + 1);
+}
+
+EditModel::Outcome EditModel::Recall(size_t index) {
+  const std::vector<std::string>& entries = history_->entries();
+  if (history_index_ == entries.size()) typed_ = text_;
+  const std::string recalled =
+      index == entries.size() ? typed_ : Editable(entries[index]);
+  // Only what differs is redrawn.
+  const size_t same =
+      static_cast<size_t>(std::mismatch(text_.begin(), text_.end(),
+                                        recalled.begin(), recalled.end())
+                              .first -
+                          text_.begin());
+  Replace(same, text_.size() - same, std::string_view(recalled).substr(same),
+          recalled.size());
+  history_index_ = index;
+  return Outcome::kRedraw;
+}
+
+EditModel::Outcome EditModel::MoveUp() {
+  const size_t start = LineStart(cursor_);
+  if (start == 0) {
+    goal_column_.reset();
+    return Older();
+  }
+  if (!goal_column_) goal_column_ = Column(start, cursor_);
+  const size_t end_above = start - 1;
+  return MoveTo(AtColumn(LineStart(end_above), end_above, *goal_column_));
+}
+
+EditModel::Outcome EditModel::MoveDown() {
+  const size_t end = text_.find('\n', cursor_);
+  if (end == kNone) {
+    goal_column_.reset();
+    return Newer();
+  }
+  if (!goal_column_) goal_column_ = Column(LineStart(cursor_), cursor_);
+  const size_t start_below = end + 1;
+  const size_t end_below =
+      std::min(text_.find('\n', start_below), text_.size());
+  return MoveTo(AtColumn(start_below, end_below, *goal_column_));
+}
+
+void EditModel::Replace(size_t from, size_t length, std::string_view with,
+                        size_t cursor, bool typing) {
+  Step* last = undo_.empty() ? nullptr : &undo_.back();
+  // Characters typed one after another are undone a word at a time: they
+  // join the step before unless they begin a word.
+  const bool joins = typing && length == 0 && last != nullptr && last->typing &&
+                     previous_key_ == EditKey::kInsert &&
+                     last->at + last->inserted == from &&
+                     !(from > 0 && IsInWord(ClassOf(CharAt(with, 0))) &&
+                       ClassOf(CharBefore(from)) != ClassOf(CharAt(with, 0)));
+  if (joins) {
+    last->inserted += with.size();
+  } else {
+    undo_.push_back({from, text_.substr(from, length), with.size(), cursor_,
+                     history_index_, typing});
+  }
+  Splice(from, length, with, cursor);
+}
+
+void EditModel::Splice(size_t from, size_t length, std::string_view with,
+                       size_t cursor) {
+  // A change may alter how the character before it looks: a mark that
+  // joined it may go, or come.
+  size_t changed = from;
+  while (!IsBoundary(changed)) --changed;
+  text_.replace(from, length, with);
+  while (!IsBoundary(changed)) --changed;
+  changed_from_ = std::min(changed_from_, changed);
+  cursor_ = cursor;
+  // Zero-width code points that began the inserted text, or that followed
+  // what was deleted, now join the character before; the cursor goes past.
+  if (!IsBoundary(cursor_)) cursor_ = NextBoundary(cursor_);
+}
+
+EditModel::Outcome EditModel::MoveTo(size_t cursor) {
+  if (cursor == cursor_) return Outcome::kNone;
+  cursor_ = cursor;
+  return Outcome::kRedraw;
+}
+
+EditModel::Outcome EditModel::Delete(size_t from, size_t to) {
+  if (from == to) return Outcome::kNone;
+  Replace(from, to - from, {}, from);
+  return Outcome::kRedraw;
+}
+
+// A character, for the cursor and for deletion, is a code point with the
+// zero-width ones (combining marks, joiners, variation selectors) after it:
+// what the screen shows as one. One at the start of a line stands alone, as
+// nothing there can carry it.
+bool EditModel::IsBoundary(size_t at) const {
+  if (at == 0 || at >= text_.size()) return true;
+  if (IsContinuation(text_[at])) return false;
+  return text_[at - 1] == '\n' || CharWidth(CharAt(text_, at)) != 0;
+}
+
+size_t EditModel::NextBoundary(size_t at) const {
+  do ++at;
+  while (!IsBoundary(at));
+  return at;
+}
+
+size_t EditModel::PreviousBoundary(size_t at) const {
+  do --at;
+  while (!IsBoundary(at));
+  return at;
+}
+
+char32_t EditModel::CharBefore(size_t at) const {
+  return CharAt(text_, PreviousBoundary(at));
+}
+
+size_t EditModel::WordStartBefore(size_t at) const {
+  while (at > 0 && !IsInWord(ClassOf(CharBefore(at)))) {
+    at = PreviousBoundary(at);
+  }
+  if (at == 0) return at;
+  const CharClass word = ClassOf(CharBefore(at));
+  while (at > 0 && ClassOf(CharBefore(at)) == word) at = PreviousBoundary(at);
+  return at;
+}
+
+size_t EditModel::WordEndAfter(size_t at) const {
+  while (at < text_.size() && !IsInWord(ClassOf(CharAt(text_, at)))) {
+    at = NextBoundary(at);
+  }
+  if (at == text_.size()) return at;
+  const CharClass word = ClassOf(CharAt(text_, at));
+  while (at < text_.size() && ClassOf(CharAt(text_, at)) == word) {
+    at = NextBoundary(at);
+  }
+  return at;
+}
+
+size_t EditModel::LineStart(size_t at) const {
+  if (at == 0) return 0;
+  const size_t line_break = text_.rfind('\n', at - 1);
+  return line_break == kNone ? 0 : line_break + 1;
+}
+
+int EditModel::Column(size_t line_start, size_t at) const {
+  int column = 0;
+  while (line_start < at) {
+    Utf8Char c = DecodeUtf8(std::string_view(text_).substr(line_start));
+    column = Advance(column, c.code_point);
+    line_start += c.length;
+  }
+  return column;
+}
+
+size_t EditModel::AtColumn(size_t line_start, size_t line_end,
+                           int column) const {
+  size_t at = line_start;
+  int reached = 0;
+  while (at < line_end) {
+    const size_t next = NextBoundary(at);
+    int after = reached;
+    for (size_t i = at; i < next;) {
+      Utf8Char c = DecodeUtf8(std::string_view(text_).substr(i));
+      after = Advance(after, c.code_point);
+      i += c.length;
+    }
+    if (after > column) break;
+    reached = after;
+    at = next;
+  }
+  return at;
 }
 
 }  // namespace commitform

@@ -2,45 +2,169 @@
 #define COMMITFORM_LINE_EDITOR_EDIT_MODEL_H_
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "line_editor/key_decoder.h"
 
 namespace commitform {
 
-// One answer being edited: its text (valid UTF-8 without control characters)
-// and the cursor, a byte offset at a character boundary. A character is a
-// code point with the zero-width code points after it, so that the cursor,
-// deletion and word motion never part a letter from its accent. Knows nothing
-// of terminals; the caller decodes keys and draws the result.
+// How one answer is edited.
+struct EditOptions {
+  // Line breaks may be part of the answer: a paste keeps them, Alt-Enter
+  // types one, and Up and Down move between its lines.
+  bool paragraph = false;
+  // The text the answer starts from, the cursor at its end.
+  std::string initial;
+  // What Tab may complete the answer to; none when empty. Called at most
+  // once per answer, at the first Tab that needs it.
+  std::function<std::vector<std::string>()> candidates;
+};
+
+// The answers given before, oldest first, for Up and Down to recall.
+class History {
+ public:
+  // Keeps `answer` unless it is empty or the same as the newest entry.
+  void Add(std::string_view answer);
+  const std::vector<std::string>& entries() const { return entries_; }
+
+ private:
+  std::vector<std::string> entries_;
+};
+
+// One answer being edited: its text and the cursor, a byte offset at a
+// character boundary. The text is valid UTF-8 without control characters
+// other than tab and (in a paragraph answer) line feed. A character is a code
+// point with the zero-width code points after it, so that the cursor,
+// deletion and word motion never part a letter from its accent. Knows
+// nothing of terminals; the caller decodes keys and draws the result.
+//
+// Words, for the word keys, are runs of Han characters or of other letters
+// and digits; white space and punctuation of every width separate them.
+// Ctrl-Y puts back what the last deletion of a word or line took, deletions
+// in a row together. Undo goes back one step at a time to the answer as it
+// started: a paste, a deletion, a completion or a recalled answer is a step,
+// and characters typed one after another are a step per word, the white
+// space and punctuation after a word with it.
+//
+// A key costs what it changes: no key looks at more of the text than the
+// characters it moves over or edits (and the line it is on, for Up and Down).
 class EditModel {
  public:
   // What the caller does after a key.
   enum class Outcome {
-    kNone,         // nothing visible changed
-    kRedraw,       // text or cursor changed: draw the line again
-    kClearScreen,  // clear the screen and draw the line at the top
-    kAccept,       // Enter: the answer is text()
-    kEndOfInput,   // Ctrl-D on an empty answer
+    kNone,            // nothing visible changed
+    kRedraw,          // text or cursor changed: draw the answer again
+    kClearScreen,     // clear the screen and draw the answer at the top
+    kAccept,          // the answer is text()
+    kEndOfInput,      // Ctrl-D on an empty answer
+    kListCandidates,  // show listed() below the answer, then draw it anew
   };
 
-  // `history` holds the answers given before, oldest first; Up and Down step
-  // through them (newest first) and back to the line being typed. It must
-  // outlive the editor and not change while the editor is used.
-  explicit EditModel(const std::vector<std::string>* history);
+  // Up and Down step through `history` (newest first) and back to the answer
+  // being typed. It may be null (no history); otherwise it must outlive the
+  // model and not change while the model is used.
+  EditModel(const History* history, const EditOptions& options);
 
   Outcome Apply(const DecodedKey& key);
 
   const std::string& text() const { return text_; }
   size_t cursor() const { return cursor_; }
 
+  // The lowest byte offset of text() that changed since the last call, at a
+  // character boundary (npos: none; the cursor may have moved). At first,
+  // 0 when the answer starts from a text.
+  size_t TakeChange();
+
+  // After kAccept from a paste into a one-line answer: what came after the
+  // paste's first line break (line breaks as LF, checked as any paste is),
+  // for the answers that follow. Empty otherwise.
+  std::string TakeRest();
+
+  // After kListCandidates: the completions of the answer, in the order the
+  // candidates came.
+  const std::vector<std::string>& listed() const { return listed_; }
+
  private:
-  const std::vector<std::string>* history_;
-  size_t history_index_;  // history_->size() while on the line being typed
-  std::string typed_;     // the line being typed, kept while in the history
+  // One change of the text, as undo takes it back: at `at`, `inserted` bytes
+  // took the place of `removed`.
+  struct Step {
+    size_t at;
+    std::string removed;
+    size_t inserted;
+    size_t cursor;         // before the change
+    size_t history_index;  // before the change
+    bool typing;           // characters typed, which later ones may join
+  };
+
+  Outcome Type(std::string_view characters);
+  Outcome Insert(std::string_view characters);
+  Outcome Paste(std::string_view bytes);
+  Outcome Tab(bool after_tab);
+  // The candidates the answer is the beginning of.
+  std::vector<std::string> Matches();
+  // Whether there was more to complete.
+  bool CompleteToCommonPrefix(const std::vector<std::string>& matches);
+  // Deletes [from, to) for Ctrl-Y, after what the deletion just before
+  // took if `go_on`.
+  Outcome Kill(size_t from, size_t to, bool go_on);
+  Outcome Yank();
+  Outcome Transpose();
+  Outcome Undo();
+  Outcome MoveUp();
+  Outcome MoveDown();
+  Outcome Older();
+  Outcome Newer();
+  Outcome Recall(size_t index);
+  // `text` as this answer may hold it.
+  std::string Editable(std::string_view text) const;
+
+  // Replaces `length` bytes at `from` with `with` and puts the cursor at
+  // `cursor`, or past the marks that follow it when they now join the
+  // character before; a step for undo, joining the last one if `typing`
+  // continues it.
+  void Replace(size_t from, size_t length, std::string_view with, size_t cursor,
+               bool typing = false);
+  // The same, without a step.
+  void Splice(size_t from, size_t length, std::string_view with, size_t cursor);
+  Outcome MoveTo(size_t cursor);
+  // Deletes [from, to) and leaves the cursor at `from`.
+  Outcome Delete(size_t from, size_t to);
+
+  bool IsBoundary(size_t at) const;
+  size_t NextBoundary(size_t at) const;
+  size_t PreviousBoundary(size_t at) const;
+  char32_t CharBefore(size_t at) const;
+  size_t WordStartBefore(size_t at) const;
+  size_t WordEndAfter(size_t at) const;
+  size_t LineStart(size_t at) const;
+  // The column of `at` on its line, tabs drawn to the next multiple of 8.
+  int Column(size_t line_start, size_t at) const;
+  // The boundary of the line [line_start, line_end) nearest to `column`
+  // without passing it.
+  size_t AtColumn(size_t line_start, size_t line_end, int column) const;
+
+  const History* history_;
+  const bool paragraph_;
+  size_t history_index_;  // entries().size() while on the answer being typed
+  std::string typed_;     // the answer being typed, kept while in the history
   std::string text_;
   size_t cursor_ = 0;
+  size_t changed_from_;
+  std::string rest_;
+  // The column Up and Down keep to, while they follow one another.
+  std::optional<int> goal_column_;
+  // The key being applied, and the one before it, ignored keys apart.
+  EditKey last_key_ = EditKey::kIgnored;
+  EditKey previous_key_ = EditKey::kIgnored;
+  std::vector<Step> undo_;
+  std::string killed_;  // for Ctrl-Y
+  std::function<std::vector<std::string>()> candidates_source_;
+  std::optional<std::vector<std::string>> candidates_;
+  std::vector<std::string> listed_;
 };
 
 }  // namespace commitform

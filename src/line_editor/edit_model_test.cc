@@ -30,13 +30,25 @@ std::string Repeat(std::string_view keys, int times) {
   return out;
 }
 
+// A bracketed paste of `bytes`.
+std::string Paste(std::string_view bytes) {
+  return "\x1b[200~" + std::string(bytes) + "\x1b[201~";
+}
+
 // Decodes `keys` and applies them; returns the outcome of the last one.
+// They come byte by byte, so that each character typed is a key of its own.
 EditModel::Outcome Type(EditModel& editor, std::string_view keys) {
   EditModel::Outcome outcome = EditModel::Outcome::kNone;
-  while (!keys.empty()) {
-    std::optional<DecodedKey> key = DecodeKey(keys, false);
-    outcome = editor.Apply(*key);
-    keys.remove_prefix(key->length);
+  KeyDecoder decoder;
+  for (size_t i = 0; i <= keys.size(); ++i) {
+    if (i < keys.size()) {
+      decoder.Feed(keys.substr(i, 1));
+    } else if (decoder.WaitsForEscape()) {
+      decoder.EscapeTimedOut();
+    }
+    while (std::optional<DecodedKey> key = decoder.Next()) {
+      outcome = editor.Apply(*key);
+    }
   }
   return outcome;
 }
@@ -48,15 +60,21 @@ std::string Shown(const EditModel& editor) {
   return shown;
 }
 
+EditOptions Paragraph(bool paragraph) {
+  EditOptions options;
+  options.paragraph = paragraph;
+  return options;
+}
+
 struct Case {
   std::string keys;
   std::string_view want;  // text and cursor, as Shown() gives them
 };
 
-void ExpectEdits(const std::vector<Case>& cases) {
-  const std::vector<std::string> no_history;
+void ExpectEdits(const std::vector<Case>& cases,
+                 const EditOptions& options = {}) {
   for (const Case& c : cases) {
-    EditModel editor(&no_history);
+    EditModel editor(nullptr, options);
     Type(editor, c.keys);
     EXPECT_EQ(Shown(editor), c.want) << "keys: " << c.keys;
   }
@@ -92,14 +110,19 @@ TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
       // Until something is typed before it, which it then joins.
       {"\u0301a" + std::string(kHome) + "x", "x\u0301|a"},
       {"\u0301" + std::string(kHome) + "\u0302", "\u0302\u0301|"},
+      // Tab types a tab, which is one character like any other.
+      {"a\tb", "a\tb|"},
+      {"a\tb" + std::string(kLeft) + "\x7F", "a|b"},
+      {"a\t\u0301b" + Repeat(kLeft, 2), "a|\t\u0301b"},
       // Ctrl-D deletes under the cursor when there is text.
       {"ab" + std::string(kLeft) + "\x04", "a|"},
       {"ab\x04", "ab|"},
       // Keys that edit nothing insert nothing.
-      {"ab\x1bOP\x1b[15~\x1b[2~\x1b[5~\t\x07\x1bx\x1b[[A\u0085\xFF\x1b[?1;2c"
+      {"ab\x1bOP\x1b[15~\x1b[2~\x1b[5~\x07\x1bx\x1b[[A\u0085\xFF\x1b[?1;2c"
        "\x1b\xE4\xBF\xAE\x03\x1b c",
        "abc|"},
-      // Alt-Enter, and strings such as a window title, whatever they hold.
+      // Alt-Enter in a one-line answer, and strings such as a window title,
+      // whatever they hold.
       {"a\x1b\rb\x1b\nc", "abc|"},
       {"a\x1b]0;title\x07"
        "b\x1b]2;修复\r\x1b\\c\x1bP1$r0m\x1b\\\x1b_x\x07",
@@ -148,14 +171,11 @@ TEST(EditModelTest, MovesAndDeletesByWord) {
       {"a \u0301b" + std::string(kCtrlLeft), "a \u0301|b"},
       {"a \u0301b" + std::string(kCtrlLeft) + std::string(kCtrlRight),
        "a \u0301b|"},
-      // Only ASCII punctuation separates words.
-      {"修复，登录" + std::string(kCtrlLeft), "|修复，登录"},
-      // Ctrl-W takes the spaces before the cursor, then everything back to
-      // the next space, punctuation included.
+      // Ctrl-W takes what separates words before the cursor, then the word.
       {"fix the  bug  \x17", "fix the  |"},
       {"fix the  bug  \x17\x17", "fix |"},
       {"修复 登录模块\x17", "修复 |"},
-      {"foo.bar baz" + Repeat(kLeft, 4) + "\x17", "| baz"},
+      {"foo.bar baz" + Repeat(kLeft, 4) + "\x17", "foo.| baz"},
       {"修复\u3000登录\x17\x17", "|"},
       {"   \x17", "|"},
       {"修复 登录\x1b\x7F", "修复 |"},
@@ -198,9 +218,8 @@ TEST(EditModelTest, TellsTheCallerWhatToDo) {
       {"", kUp, Outcome::kNone},  // no history
       {"", kDown, Outcome::kNone},
   };
-  const std::vector<std::string> no_history;
   for (const OutcomeCase& c : kCases) {
-    EditModel editor(&no_history);
+    EditModel editor(nullptr, {});
     Type(editor, c.before);
     std::string text_before = editor.text();
     Outcome got = Type(editor, c.key);
@@ -212,7 +231,9 @@ TEST(EditModelTest, TellsTheCallerWhatToDo) {
 }
 
 TEST(EditModelTest, StepsThroughTheHistory) {
-  const std::vector<std::string> history = {"feat", "修复登录"};
+  History history;
+  history.Add("feat");
+  history.Add("修复登录");
   struct HistoryCase {
     std::string keys;
     std::string_view want;
@@ -233,7 +254,7 @@ TEST(EditModelTest, StepsThroughTheHistory) {
        "修复登录|"},
   };
   for (const HistoryCase& c : kCases) {
-    EditModel editor(&history);
+    EditModel editor(&history, {});
     Type(editor, c.keys);
     EXPECT_EQ(Shown(editor), c.want) << "keys: " << c.keys;
   }
@@ -241,22 +262,436 @@ TEST(EditModelTest, StepsThroughTheHistory) {
 
 TEST(EditModelTest, RecallsOnlyWhatAKeyCouldHaveTyped) {
   // Answers read some other way may hold their line feed or controls.
-  const std::vector<std::string> history = {"fix\tit\x1b[D\xFF\u0085!\n"};
-  EditModel editor(&history);
-  Type(editor, kUp);
-  EXPECT_EQ(Shown(editor), "fixit[D!|");
+  History history;
+  history.Add("fix\tit\x1b[D\xFF\u0085!\r\nmore\n");
+  EditModel one_line(&history, {});
+  Type(one_line, kUp);
+  EXPECT_EQ(Shown(one_line), "fix\tit[D! more|");
+  EditModel paragraph(&history, Paragraph(true));
+  Type(paragraph, kUp);
+  EXPECT_EQ(Shown(paragraph), "fix\tit[D!\nmore|");
 }
 
-TEST(EditModelTest, RefusesAnInsertThatIsNotOneCharacter) {
+TEST(EditModelTest, KeepsOnlyPrintableCharactersOfAnInsert) {
   // A caller that builds keys by hand cannot put controls into the text.
-  const std::vector<std::string> no_history;
-  EditModel editor(&no_history);
+  EditModel editor(nullptr, {});
   for (std::string_view text :
-       {"", "\x1b", "\n", "\x7F", "\u009B", "ab", "\xE4\xBF", "\xFF"}) {
-    EXPECT_EQ(editor.Apply({EditKey::kInsert, 1, text}),
-              EditModel::Outcome::kNone);
+       {"", "\x1b", "\n", "\t", "\x7F", "\u009B", "\xE4\xBF", "\xFF"}) {
+    EXPECT_EQ(editor.Apply({EditKey::kInsert, std::string(text)}),
+              EditModel::Outcome::kNone)
+        << text;
   }
-  EXPECT_EQ(editor.text(), "");
+  EXPECT_EQ(editor.Apply({EditKey::kInsert, "a\x1b[Db\n\t\xFF修"}),
+            EditModel::Outcome::kRedraw);
+  EXPECT_EQ(Shown(editor), "a[Db修|");
+}
+
+TEST(HistoryTest, KeepsAnswersButEmptyOnesAndRepeatsOfTheNewest) {
+  History history;
+  for (std::string_view answer : {"", "feat", "feat", "", "fix", "feat"}) {
+    history.Add(answer);
+  }
+  EXPECT_EQ(history.entries(),
+            (std::vector<std::string>{"feat", "fix", "feat"}));
+}
+
+TEST(EditModelTest, StartsFromTheInitialText) {
+  struct InitialCase {
+    bool paragraph;
+    std::string_view initial;
+    std::string keys;
+    std::string_view want;
+  };
+  const InitialCase kCases[] = {
+      {false, "修复登录", "", "修复登录|"},
+      {false, "修复登录", "超时", "修复登录超时|"},
+      {false, "修复登录", "\x15", "|"},
+      {false, "修复登录", "\x7F", "修复登|"},
+      // What a key could not have typed is dropped; a line break in a
+      // one-line answer keeps the words apart.
+      {false, "a\x1b[D\tb\r\nc\xFF\n", "", "a[D\tb c|"},
+      {true, "a\x1b[D\tb\r\nc\xFF\n", "", "a[D\tb\nc|"},
+  };
+  for (const InitialCase& c : kCases) {
+    EditOptions options;
+    options.paragraph = c.paragraph;
+    options.initial = c.initial;
+    EditModel editor(nullptr, options);
+    EXPECT_EQ(editor.TakeChange(), 0u);  // nothing of it is drawn yet
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.initial << " then " << c.keys;
+  }
+  EditModel empty(nullptr, {});
+  EXPECT_EQ(empty.TakeChange(), std::string::npos);
+}
+
+TEST(EditModelTest, TakesAPasteAsAnEdit) {
+  using Outcome = EditModel::Outcome;
+  struct PasteCase {
+    bool paragraph;
+    std::string keys;
+    std::string_view want;
+    Outcome outcome;
+    std::string_view rest;
+  };
+  const std::string left(kLeft);
+  const PasteCase kCases[] = {
+      // A paste lands at the cursor, tabs and all.
+      {false, "ab" + left + Paste("X\tY"), "aX\tY|b", Outcome::kRedraw, ""},
+      {true, "ab" + left + Paste("X\tY"), "aX\tY|b", Outcome::kRedraw, ""},
+      // Nothing in it is a key; controls are dropped as typed ones are.
+      {false, "ab" + Paste("\x1b[D\x03\x7F\x04\u0085c\xFF\xE4\r"), "ab[Dc|",
+       Outcome::kAccept, ""},
+      {false, Paste(""), "|", Outcome::kNone, ""},
+      {true, Paste("\x1b\x03"), "|", Outcome::kNone, ""},
+      // In a one-line answer the first line break ends the answer, and the
+      // rest is for the answers that follow, line breaks as LF.
+      {false, "ab" + left + Paste("第一行\r\n第二行\r第三行\n\t第四行\r"),
+       "a第一行|b", Outcome::kAccept, "第二行\n第三行\n\t第四行\n"},
+      {false, "ab" + Paste("\r\n第二行"), "ab|", Outcome::kAccept, "第二行"},
+      {false, Paste("第一行\n"), "第一行|", Outcome::kAccept, ""},
+      // In a paragraph answer all of it stays.
+      {true, "ab" + left + Paste("第一行\r\n第二行\r第三行\n\t第四行\r"),
+       "a第一行\n第二行\n第三行\n\t第四行\n|b", Outcome::kRedraw, ""},
+  };
+  for (const PasteCase& c : kCases) {
+    EditModel editor(nullptr, Paragraph(c.paragraph));
+    EXPECT_EQ(Type(editor, c.keys), c.outcome) << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+    EXPECT_EQ(editor.TakeRest(), c.rest) << c.keys;
+    EXPECT_EQ(editor.TakeRest(), "") << c.keys;
+  }
+}
+
+TEST(EditModelTest, EditsTheLinesOfAParagraph) {
+  const std::string alt_enter = "\x1b\r";
+  const std::string up(kUp);
+  const std::string down(kDown);
+  struct ParagraphCase {
+    std::string keys;
+    std::string_view want;
+  };
+  const ParagraphCase kCases[] = {
+      {"ab" + alt_enter + "cd", "ab\ncd|"},
+      {"ab" + alt_enter + alt_enter + "\x7F" + "cd", "ab\ncd|"},
+      // Up and Down keep the column, by the columns characters take.
+      {"abc" + alt_enter + "d" + up, "a|bc\nd"},
+      {"abc" + alt_enter + "d" + up + down, "abc\nd|"},
+      {"修复登录" + alt_enter + "ab" + up, "修|复登录\nab"},
+      {"修复" + alt_enter + "x" + up, "|修复\nx"},  // never past the column
+      {"\tab" + alt_enter + "123456789" + up, "\ta|b\n123456789"},
+      {"ab" + alt_enter + "cdef" + std::string(kHome) + down, "ab\n|cdef"},
+      // The column is kept across a shorter line, until another key.
+      {"abcdef" + alt_enter + "xy" + alt_enter + "abcdef" + up + up,
+       "abcdef|\nxy\nabcdef"},
+      {"abcdef" + alt_enter + "xy" + alt_enter + "abcdef" + up +
+           std::string(kLeft) + up,
+       "a|bcdef\nxy\nabcdef"},
+      {"abcdef" + alt_enter + "xy" + alt_enter + "abcdef" + "\x01" + down +
+           down,
+       "abcdef\nxy\n|abcdef"},
+      // A mark at the start of a line stands alone.
+      {"a" + alt_enter + "\u0301" + std::string(kLeft), "a\n|\u0301"},
+  };
+  for (const ParagraphCase& c : kCases) {
+    EditModel editor(nullptr, Paragraph(true));
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+  }
+}
+
+TEST(EditModelTest, RecallsTheHistoryOnlyFromTheFirstOrLastLine) {
+  History history;
+  history.Add("旧的回答");
+  history.Add("第一行\n第二行");
+  const std::string alt_enter = "\x1b\r";
+  const std::string up(kUp);
+  const std::string down(kDown);
+  struct HistoryCase {
+    bool paragraph;
+    std::string keys;
+    std::string_view want;
+  };
+  const HistoryCase kCases[] = {
+      {true, "ab" + alt_enter + "cd" + up, "ab|\ncd"},
+      {true, "ab" + alt_enter + "cd" + up + up, "第一行\n第二行|"},
+      {true, "ab" + alt_enter + "cd" + up + up + down, "ab\ncd|"},
+      // Within a recalled answer Up moves between its lines first.
+      {true, up + up, "第一行|\n第二行"},
+      {true, up + up + up, "旧的回答|"},
+      {true, up + up + up + down, "第一行\n第二行|"},
+      {true, up + up + up + down + down, "|"},
+      // Down from a line that is not the last moves to the next.
+      {true, up + up + down, "第一行\n第二行|"},
+      // A one-line answer recalls with every Up, line breaks as spaces.
+      {false, up, "第一行 第二行|"},
+      {false, up + up, "旧的回答|"},
+      {false, "ab\x1b\rcd" + up, "第一行 第二行|"},
+  };
+  for (const HistoryCase& c : kCases) {
+    EditModel editor(&history, Paragraph(c.paragraph));
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+  }
+}
+
+// Where the text changed, for the renderer to draw from.
+TEST(EditModelTest, ReportsTheLowestChange) {
+  constexpr size_t kNothing = std::string::npos;
+  History history;
+  history.Add("fix login");
+  history.Add("修");
+  struct ChangeCase {
+    bool paragraph;
+    std::string_view initial;
+    std::string keys;
+    size_t want;
+  };
+  const std::string left(kLeft);
+  const ChangeCase kCases[] = {
+      {false, "abc", left + left + std::string(kHome), kNothing},
+      {false, "abc", "d", 3},
+      {false, "abc", std::string(kHome) + "x", 0},
+      {false, "修复登录", left + "\x7F", 6},
+      {false, "abcd", "\x7F" + left + left + "x", 1},
+      {false, "abc", left + left + "\x0B", 1},
+      {false, "abc", "\x15", 0},
+      {false, "ab", Paste("xy\tz"), 2},
+      // A mark joins the character before: that one is drawn anew.
+      {false, "cafe", "\u0301", 3},
+      {true, "a\n\u0301b",
+       std::string(kHome) + std::string(kRight) + std::string(kDelete), 0},
+      // A recalled answer differs only after what it has in common.
+      {false, "修复", std::string(kUp), 3},
+      {false, "俭", std::string(kUp), 0},  // U+4FED and U+4FEE differ late
+  };
+  for (const ChangeCase& c : kCases) {
+    EditOptions options;
+    options.paragraph = c.paragraph;
+    options.initial = c.initial;
+    EditModel editor(&history, options);
+    editor.TakeChange();
+    Type(editor, c.keys);
+    EXPECT_EQ(editor.TakeChange(), c.want) << c.initial << " then " << c.keys;
+    EXPECT_EQ(editor.TakeChange(), kNothing);
+  }
+}
+
+// Word keys in Chinese text stop at its punctuation, at white space, and
+// where Han characters meet Latin letters or digits.
+TEST(EditModelTest, FindsWordsInChineseText) {
+  const std::string sentence = "修复登录超时问题，影响注册流程。另见文档";
+  const std::string alt_b =
+      "\x1b"
+      "b";
+  const std::string alt_f =
+      "\x1b"
+      "f";
+  const std::string alt_d =
+      "\x1b"
+      "d";
+  const std::string ctrl_delete = "\x1b[3;5~";
+  ExpectEdits({
+      {sentence + alt_b, "修复登录超时问题，影响注册流程。|另见文档"},
+      {sentence + alt_b + alt_b, "修复登录超时问题，|影响注册流程。另见文档"},
+      {sentence + Repeat(alt_b, 3),
+       "|修复登录超时问题，影响注册流程。另见文档"},
+      {sentence + "\x17", "修复登录超时问题，影响注册流程。|"},
+      {sentence + "\x17\x17", "修复登录超时问题，|"},
+      {sentence + "\x1b\x7F", "修复登录超时问题，影响注册流程。|"},
+      {sentence + "\x1b\x08", "修复登录超时问题，影响注册流程。|"},
+      {sentence + "\x01" + alt_f, "修复登录超时问题|，影响注册流程。另见文档"},
+      {sentence + "\x01" + alt_f + alt_f,
+       "修复登录超时问题，影响注册流程|。另见文档"},
+      {sentence + "\x01" + alt_d, "|，影响注册流程。另见文档"},
+      {sentence + "\x01" + alt_d + alt_d, "|。另见文档"},
+      {sentence + "\x01" + ctrl_delete, "|，影响注册流程。另见文档"},
+      // ESC ESC [ D and ESC ESC [ C, as some terminals send Alt-Left and
+      // Alt-Right.
+      {sentence + "\x1b\x1b[D", "修复登录超时问题，影响注册流程。|另见文档"},
+      {sentence + "\x01\x1b\x1b[C",
+       "修复登录超时问题|，影响注册流程。另见文档"},
+      // Han characters next to Latin letters and digits.
+      {"修复login超时" + alt_b, "修复login|超时"},
+      {"修复login超时" + alt_b + alt_b, "修复|login超时"},
+      {"升级到v2版本" + alt_b + alt_b, "升级到|v2版本"},
+      {"升级到v2版本\x01" + alt_d, "|v2版本"},
+      // Punctuation of every width.
+      {"第3节" + alt_b + alt_b, "第|3节"},
+      {"见“文档”—第三节" + alt_b, "见“文档”—|第三节"},
+      {"见“文档”—第三节" + alt_b + alt_b, "见“|文档”—第三节"},
+      {"（见「文档」）" + alt_b, "（见「|文档」）"},
+      {"问题：超时？是！" + alt_b + alt_b, "问题：|超时？是！"},
+      {"a；b、c" + alt_b + alt_b, "a；|b、c"},
+      // English as before.
+      {"fix the bug\x01" + alt_d, "| the bug"},
+      {"fix the bug\x01" + alt_f + alt_d, "fix| bug"},
+      {"fix the bug\x01" + Repeat(alt_d, 4), "|"},
+      {"foo.bar" + alt_b, "foo.|bar"},
+  });
+}
+
+TEST(EditModelTest, PutsBackWhatWasDeleted) {
+  const std::string alt_d =
+      "\x1b"
+      "d";
+  ExpectEdits({
+      {"fix the bug\x17\x19", "fix the bug|"},
+      // Deletions in a row are put back as one, in their order.
+      {"fix the bug\x17\x17\x01\x19", "the bug|fix "},
+      {"fix the bug\x01" + alt_d + alt_d + "\x19", "fix the| bug"},
+      {"修复登录" + Repeat(kLeft, 2) + "\x0B\x15\x19", "修复登录|"},
+      {"修复 登录\x1b\x7F\x19\x19", "修复 登录登录|"},
+      // A key between them starts anew.
+      {"ab cd\x17" + std::string(kLeft) + "\x17" + std::string(kEnd) + "\x19",
+       " ab|"},
+      {"ab cd\x17x\x17\x19", "ab x|"},
+      // Only the deleting keys of words and lines.
+      {"ab\x7F\x19", "a|"},
+      {"ab" + std::string(kLeft) + std::string(kDelete) + "\x19", "a|"},
+      {"\x19", "|"},
+  });
+}
+
+TEST(EditModelTest, SwapsTwoCharactersAsShellsDo) {
+  ExpectEdits({
+      {"ab\x14", "ba|"},  // at the end: the two before the cursor
+      {"abc" + std::string(kLeft) + "\x14", "acb|"},
+      {"abcd" + Repeat(kLeft, 2) + "\x14\x14", "acdb|"},
+      {"修复" + std::string(kLeft) + "\x14", "复修|"},
+      {"cafe\u0301s" + std::string(kLeft) + "\x14", "cafse\u0301|"},
+      {"abc\x01\x14", "|abc"},
+      {"a\x14", "a|"},
+      {"\x14", "|"},
+  });
+}
+
+TEST(EditModelTest, UndoesStepByStep) {
+  const std::string undo = "\x1f";
+  const std::string alt_enter = "\x1b\r";
+  History history;
+  history.Add("旧的回答");
+  struct UndoCase {
+    bool paragraph;
+    std::string_view initial;
+    std::string keys;
+    std::string_view want;
+  };
+  const UndoCase kCases[] = {
+      // Typing is undone a word at a time.
+      {false, "", "fix the bug" + undo, "fix the |"},
+      {false, "", "fix the bug" + Repeat(undo, 2), "fix |"},
+      {false, "", "fix the bug" + Repeat(undo, 3), "|"},
+      {false, "", "fix the bug" + Repeat(undo, 4), "|"},
+      {false, "", "修复登录，超时" + undo, "修复登录，|"},
+      {false, "", "修复login" + undo, "修复|"},
+      {false, "", "abc" + Repeat(kLeft, 2) + "x" + undo, "a|bc"},
+      {false, "",
+       "ab" + std::string(kLeft) + "x" + std::string(kRight) + "y" + undo,
+       "axb|"},
+      // Each deletion is a step, and so is a paste, however long.
+      {false, "", "abc\x7F\x7F" + undo, "ab|"},
+      {false, "", "fix the bug\x17" + undo, "fix the bug|"},
+      {false, "", "fix the bug\x01\x0B" + undo, "|fix the bug"},
+      {true, "", "ab" + Paste("第一行\r\n第二行 more") + undo, "ab|"},
+      {true, "", "ab" + alt_enter + "cd" + undo, "ab\n|"},
+      {true, "", "ab" + alt_enter + "cd" + undo + undo, "ab|"},
+      {false, "", "ab" + Paste("cd") + "ef" + undo + undo, "ab|"},
+      {false, "", "ab\x14" + undo, "ab|"},
+      {false, "", "ab\x17\x19\x19" + undo, "ab|"},
+      // Back to the answer as it started, and no further.
+      {false, "feat(登录)", "\x15新" + undo, "|"},
+      {false, "feat(登录)", "\x15新" + Repeat(undo, 2), "feat(登录)|"},
+      {false, "feat(登录)", "\x15新" + Repeat(undo, 3), "feat(登录)|"},
+      // A recalled answer is undone as an edit, and the history follows.
+      {false, "", "ab" + std::string(kUp) + undo, "ab|"},
+      {false, "", "ab" + std::string(kUp) + undo + std::string(kUp),
+       "旧的回答|"},
+      {false, "", "ab" + std::string(kUp) + std::string(kDown) + undo,
+       "旧的回答|"},
+      {false, "",
+       "ab" + std::string(kUp) + std::string(kDown) + undo + std::string(kDown),
+       "ab|"},
+  };
+  for (const UndoCase& c : kCases) {
+    EditOptions options = Paragraph(c.paragraph);
+    options.initial = c.initial;
+    EditModel editor(&history, options);
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.initial << " then " << c.keys;
+  }
+}
+
+TEST(EditModelTest, CompletesWithTab) {
+  using Outcome = EditModel::Outcome;
+  const std::vector<std::string> kCandidates = {
+      "feat",   "fix", "docs",        "登录", "登出", "refactor",
+      "revert", "fix", "bad\x1b[D\n", "",     "café", "cafè"};
+  struct TabCase {
+    std::string keys;
+    std::string_view want;
+    Outcome outcome;
+    std::vector<std::string> listed;
+  };
+  const std::string undo = "\x1f";
+  const TabCase kCases[] = {
+      // One match: completed in place.
+      {"do\t", "docs|", Outcome::kRedraw, {}},
+      {"登\xE5\xBD\x95\t", "登录|", Outcome::kNone, {}},
+      {"docs\t", "docs|", Outcome::kNone, {}},
+      {"f\te\t", "feat|", Outcome::kRedraw, {}},
+      {"ba\t", "bad[D|", Outcome::kRedraw, {}},
+      // Several: what they have in common, then a second Tab lists them.
+      {"r\t", "re|", Outcome::kRedraw, {}},
+      {"r\t\t", "re|", Outcome::kListCandidates, {"refactor", "revert"}},
+      {"f\t", "f|", Outcome::kNone, {}},
+      {"f\t\t", "f|", Outcome::kListCandidates, {"feat", "fix"}},
+      {"f\t\t\t", "f|", Outcome::kListCandidates, {"feat", "fix"}},
+      {"登\t\t", "登|", Outcome::kListCandidates, {"登录", "登出"}},
+      {"\t\t",
+       "|",
+       Outcome::kListCandidates,
+       {"feat", "fix", "docs", "登录", "登出", "refactor", "revert", "bad[D",
+        "café", "cafè"}},
+      // Never half a character.
+      {"c\t", "caf|", Outcome::kRedraw, {}},
+      // Nothing matches, or the cursor is not at the end: a tab.
+      {"x\t", "x\t|", Outcome::kRedraw, {}},
+      {"do" + std::string(kLeft) + "\t", "d\t|o", Outcome::kRedraw, {}},
+      {"f\tx\t\t", "fx\t\t|", Outcome::kRedraw, {}},
+      // Undo takes a completion back.
+      {"do\t" + undo, "do|", Outcome::kRedraw, {}},
+      {"r\t" + undo, "r|", Outcome::kRedraw, {}},
+  };
+  for (const TabCase& c : kCases) {
+    int calls = 0;
+    EditOptions options;
+    options.candidates = [&] {
+      ++calls;
+      return kCandidates;
+    };
+    EditModel editor(nullptr, options);
+    EXPECT_EQ(Type(editor, c.keys), c.outcome) << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+    if (c.outcome == Outcome::kListCandidates) {
+      EXPECT_EQ(editor.listed(), c.listed) << c.keys;
+    }
+    // Asked once, at the first Tab at the end of the answer.
+    EXPECT_EQ(calls, c.keys.find('\t') < c.keys.find(kLeft) ? 1 : 0) << c.keys;
+  }
+}
+
+TEST(EditModelTest, AsksForCandidatesOnlyOnceEvenWhenThereAreNone) {
+  int calls = 0;
+  EditOptions options;
+  options.candidates = [&] {
+    ++calls;
+    return std::vector<std::string>{};
+  };
+  EditModel editor(nullptr, options);
+  Type(editor, "a\t\tb\t");
+  EXPECT_EQ(Shown(editor), "a\t\tb\t|");
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

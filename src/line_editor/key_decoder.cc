@@ -1,23 +1,23 @@
 #include "line_editor/key_decoder.h"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
 
-#include "line_editor/char_width.h"
+#include "base/utf8.h"
 
 namespace commitform {
 namespace {
 
 constexpr char kEscape = '\x1b';
+constexpr std::string_view kPasteStart = "200";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
-DecodedKey Key(EditKey key, size_t length) { return {key, length, {}}; }
-
-// What a key whose bytes end with `input` becomes: nothing yet if more may
-// come, otherwise the part that is there, ignored.
-std::optional<DecodedKey> Incomplete(std::string_view input,
-                                     bool more_may_follow) {
-  if (more_may_follow) return std::nullopt;
-  return Key(EditKey::kIgnored, input.size());
-}
+// Buffered bytes already decoded are dropped once they are this many and at
+// least half the buffer, so that the buffer costs linear time overall.
+constexpr size_t kCompactAfter = 4096;
+// An empty buffer that grew past this (a large paste) gives its memory back.
+constexpr size_t kKeepCapacity = 64 * 1024;
 
 std::optional<EditKey> ControlKey(unsigned char c) {
   switch (c) {
@@ -34,6 +34,8 @@ std::optional<EditKey> ControlKey(unsigned char c) {
     case 0x08:
     case 0x7F:
       return EditKey::kBackspace;
+    case 0x09:
+      return EditKey::kTab;
     case 0x0A:
       return EditKey::kEnter;
     case 0x0B:
@@ -44,10 +46,16 @@ std::optional<EditKey> ControlKey(unsigned char c) {
       return EditKey::kHistoryDown;
     case 0x10:
       return EditKey::kHistoryUp;
+    case 0x14:
+      return EditKey::kTranspose;
     case 0x15:
       return EditKey::kDeleteToStart;
     case 0x17:
       return EditKey::kDeleteWordBefore;
+    case 0x19:
+      return EditKey::kYank;
+    case 0x1F:
+      return EditKey::kUndo;
     default:
       return std::nullopt;
   }
@@ -83,8 +91,15 @@ EditKey CursorKey(char final, bool modified) {
   }
 }
 
-// A key ending with "~": its number says which.
+// A key ending with "~": its number says which, and a second number its
+// modifiers (1 plus a sum of Shift 1, Alt 2, Ctrl 4).
 EditKey TildeKey(std::string_view parameters) {
+  int modifiers = 0;
+  if (size_t semicolon = parameters.find(';');
+      semicolon != std::string_view::npos) {
+    modifiers = FirstParameter(parameters.substr(semicolon + 1)) - 1;
+  }
+  const bool ctrl = modifiers > 0 && (modifiers & 4) != 0;
   switch (FirstParameter(parameters)) {
     case 1:
     case 7:
@@ -93,99 +108,138 @@ EditKey TildeKey(std::string_view parameters) {
     case 8:
       return EditKey::kEnd;
     case 3:
-      return EditKey::kDelete;
+      return ctrl ? EditKey::kDeleteWordAfter : EditKey::kDelete;
     default:
       return EditKey::kIgnored;
   }
 }
 
-// ESC [ parameters intermediates final. `input` starts with ESC [.
-std::optional<DecodedKey> DecodeCsi(std::string_view input,
-                                    bool more_may_follow) {
-  // The linux console's function keys: ESC [ [ A to ESC [ [ E.
-  if (input.size() > 2 && input[2] == '[') {
-    if (input.size() == 3) return Incomplete(input, more_may_follow);
-    unsigned char c = static_cast<unsigned char>(input[3]);
-    return Key(EditKey::kIgnored, c >= 0x20 && c <= 0x7E ? 4 : 3);
-  }
-  for (size_t i = 2; i < input.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(input[i]);
-    if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
-    // A byte that cannot be part of the sequence cuts it short; it is a key
-    // of its own.
-    if (c < 0x20 || c > 0x7E) return Key(EditKey::kIgnored, i);
-    std::string_view parameters = input.substr(2, i - 2);
-    if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) {
-      return Key(EditKey::kIgnored, i + 1);
-    }
-    if (c == '~') return Key(TildeKey(parameters), i + 1);
-    // "1;5C": a second parameter is the modifier.
-    bool modified = parameters.find(';') != std::string_view::npos;
-    return Key(CursorKey(static_cast<char>(c), modified), i + 1);
-  }
-  return Incomplete(input, more_may_follow);
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+}  // namespace
+
+// A key and the bytes it takes, or nothing yet (`key` empty) while its end
+// has not come.
+struct KeyDecoder::Result {
+  std::optional<DecodedKey> key;
+  size_t length = 0;
+};
+
+KeyDecoder::Result KeyDecoder::Key(EditKey key, size_t length,
+                                   std::string text) {
+  return {DecodedKey{key, std::move(text)}, length};
 }
 
-// ESC O final, possibly with a modifier digit before the final. `input`
-// starts with ESC O. rxvt sends its Ctrl-arrows as ESC O a to ESC O d.
-std::optional<DecodedKey> DecodeSs3(std::string_view input,
-                                    bool more_may_follow) {
-  for (size_t i = 2; i < input.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(input[i]);
-    if (c >= '0' && c <= '9') continue;
-    if (c < 0x40 || c > 0x7E) return Key(EditKey::kIgnored, i);
-    if (c >= 'a' && c <= 'd') {
-      return Key(CursorKey(static_cast<char>(c - 'a' + 'A'), true), i + 1);
-    }
-    bool modified = FirstParameter(input.substr(2, i - 2)) > 1;
-    return Key(CursorKey(static_cast<char>(c), modified), i + 1);
+void KeyDecoder::Feed(std::string_view bytes) {
+  if (start_ == buffer_.size()) {
+    buffer_.clear();
+    start_ = 0;
+  } else if (start_ >= kCompactAfter && start_ >= buffer_.size() / 2) {
+    buffer_.erase(0, start_);
+    start_ = 0;
   }
-  return Incomplete(input, more_may_follow);
+  buffer_.append(bytes);
 }
 
-// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) or ESC _ (APC), then any
-// bytes up to BEL or ST (ESC \): terminals send such strings as replies, and
-// they may hold text and line ends that must not reach the answer. `input`
-// starts with one of those introducers.
-std::optional<DecodedKey> DecodeString(std::string_view input,
-                                       bool more_may_follow) {
-  for (size_t i = 2; i < input.size(); ++i) {
-    if (input[i] == '\x07') return Key(EditKey::kIgnored, i + 1);
-    if (input[i] != kEscape) continue;
-    if (i + 1 == input.size()) break;
-    if (input[i + 1] == '\\') return Key(EditKey::kIgnored, i + 2);
-    // Any other escape cuts the string short and starts a key of its own,
-    // so that keys pressed after a string that never ends still count.
-    return Key(EditKey::kIgnored, i);
+std::optional<DecodedKey> KeyDecoder::Next() {
+  std::string_view input = buffered();
+  if (input.empty()) return std::nullopt;
+  Result result;
+  if (escape_timed_out_) {
+    escape_timed_out_ = false;
+    if (WaitsForEscape()) result = Key(EditKey::kIgnored, input.size());
   }
-  return Incomplete(input, more_may_follow);
+  if (!result.key) result = Decode(input);
+  if (!result.key) return std::nullopt;
+  scan_ = {};
+  start_ += result.length;
+  if (empty() && buffer_.capacity() > kKeepCapacity) {
+    std::string().swap(buffer_);
+    start_ = 0;
+  }
+  return std::move(result.key);
+}
+
+bool KeyDecoder::WaitsForEscape() const {
+  std::string_view input = buffered();
+  return input == "\x1b" || input == "\x1b\x1b";
+}
+
+void KeyDecoder::EscapeTimedOut() { escape_timed_out_ = true; }
+
+KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
+  switch (scan_.kind) {
+    case Unfinished::kNone:
+      break;
+    case Unfinished::kCsi:
+      return DecodeCsi(input);
+    case Unfinished::kSs3:
+      return DecodeSs3(input);
+    case Unfinished::kString:
+      return DecodeString(input);
+    case Unfinished::kPaste:
+      return DecodePaste(input);
+  }
+  const unsigned char first = static_cast<unsigned char>(input[0]);
+  if (first == kEscape) return DecodeEscape(input);
+  if (first == '\r') {
+    // Enter acts at once, without waiting to see whether a line feed follows.
+    bool crlf = input.size() > 1 && input[1] == '\n';
+    return Key(EditKey::kEnter, crlf ? 2 : 1, crlf ? "\r\n" : "\r");
+  }
+  if (first == '\n') return Key(EditKey::kEnter, 1, "\n");
+  if (first < 0x20 || first == 0x7F) {
+    return Key(ControlKey(first).value_or(EditKey::kIgnored), 1);
+  }
+  // A run of printable characters, as far as it is buffered.
+  size_t length = 0;
+  while (length < input.size()) {
+    Utf8Char c = DecodeUtf8(input.substr(length));
+    if (c.kind != Utf8Char::Kind::kValid || IsControl(c.code_point)) {
+      if (length > 0) break;
+      // A character still arriving is waited for, however long it takes: its
+      // first byte can only start a character. Bytes that cannot begin or
+      // continue one go one by one, and so do C1 controls.
+      if (c.kind == Utf8Char::Kind::kTruncated) return {};
+      return Key(EditKey::kIgnored, c.length);
+    }
+    length += c.length;
+  }
+  return Key(EditKey::kInsert, length, std::string(input.substr(0, length)));
 }
 
 // `input` starts with ESC.
-std::optional<DecodedKey> DecodeEscape(std::string_view input,
-                                       bool more_may_follow) {
-  if (input.size() == 1) return Incomplete(input, more_may_follow);
-  unsigned char next = static_cast<unsigned char>(input[1]);
+KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
+  if (input.size() == 1) return {};  // a lone ESC: WaitsForEscape()
+  const unsigned char next = static_cast<unsigned char>(input[1]);
   switch (next) {
     case '[':
-      return DecodeCsi(input, more_may_follow);
+      scan_ = {Unfinished::kCsi, 2, 2};
+      return DecodeCsi(input);
     case 'O':
-      return DecodeSs3(input, more_may_follow);
+      scan_ = {Unfinished::kSs3, 2, 2};
+      return DecodeSs3(input);
     case ']':
     case 'P':
     case 'X':
     case '^':
     case '_':
-      return DecodeString(input, more_may_follow);
+      scan_ = {Unfinished::kString, 2, 2};
+      return DecodeString(input);
+    case kEscape:
+      return DecodeAltEscape(input);
     case 'b':
       return Key(EditKey::kWordLeft, 2);
     case 'f':
       return Key(EditKey::kWordRight, 2);
-    case 0x7F:  // Alt-Backspace
+    case 'd':
+      return Key(EditKey::kDeleteWordAfter, 2);
+    case 0x7F:  // Alt-Backspace, as most terminals send it
+    case 0x08:  // and as some others do
       return Key(EditKey::kDeleteWordBefore, 2);
     case '\r':  // Alt-Enter, which must not end the answer
     case '\n':
-      return Key(EditKey::kIgnored, 2);
+      return Key(EditKey::kLineBreak, 2);
     default:
       break;
   }
@@ -193,9 +247,7 @@ std::optional<DecodedKey> DecodeEscape(std::string_view input,
   if (next >= 0x20 && next < 0x7F) return Key(EditKey::kIgnored, 2);
   if (next >= 0x80) {
     Utf8Char c = DecodeUtf8(input.substr(1));
-    if (c.kind == Utf8Char::Kind::kTruncated) {
-      return Incomplete(input, more_may_follow);
-    }
+    if (c.kind == Utf8Char::Kind::kTruncated) return {};
     if (c.kind == Utf8Char::Kind::kValid) {
       return Key(EditKey::kIgnored, 1 + c.length);
     }
@@ -205,34 +257,107 @@ std::optional<DecodedKey> DecodeEscape(std::string_view input,
   return Key(EditKey::kIgnored, 1);
 }
 
-}  // namespace
-
-std::optional<DecodedKey> DecodeKey(std::string_view input,
-                                    bool more_may_follow) {
-  const unsigned char first = static_cast<unsigned char>(input[0]);
-  if (first == kEscape) return DecodeEscape(input, more_may_follow);
-  if (first == '\r') {
-    // Enter acts at once, without waiting to see whether a line feed follows.
-    bool crlf = input.size() > 1 && input[1] == '\n';
-    return Key(EditKey::kEnter, crlf ? 2 : 1);
-  }
-  if (first < 0x20 || first == 0x7F) {
-    return Key(ControlKey(first).value_or(EditKey::kIgnored), 1);
-  }
-  Utf8Char c = DecodeUtf8(input);
-  switch (c.kind) {
-    case Utf8Char::Kind::kTruncated:
-      return Incomplete(input, more_may_follow);
-    case Utf8Char::Kind::kInvalid:
+// ESC ESC: Alt with a key that begins with ESC, as some terminals send
+// Alt-Left and Alt-Right (ESC ESC [ D); or two Escape keys.
+KeyDecoder::Result KeyDecoder::DecodeAltEscape(std::string_view input) {
+  if (input.size() == 2) return {};  // WaitsForEscape()
+  switch (input[2]) {
+    case '[':
+      scan_ = {Unfinished::kCsi, 3, 3, true};
+      return DecodeCsi(input);
+    case 'O':
+      scan_ = {Unfinished::kSs3, 3, 3, true};
+      return DecodeSs3(input);
+    default:
+      // The first ESC is a key of its own; the second starts the next.
       return Key(EditKey::kIgnored, 1);
-    case Utf8Char::Kind::kValid:
-      break;
   }
-  // The C1 controls are controls too, in their UTF-8 form.
-  if (c.code_point >= 0x80 && c.code_point <= 0x9F) {
-    return Key(EditKey::kIgnored, c.length);
+}
+
+// ESC [ parameters intermediates final. `input` starts with the introducer.
+KeyDecoder::Result KeyDecoder::DecodeCsi(std::string_view input) {
+  const size_t body = scan_.introducer;
+  // The linux console's function keys: ESC [ [ A to ESC [ [ E.
+  if (input.size() > body && input[body] == '[') {
+    if (input.size() == body + 1) return {};
+    unsigned char c = static_cast<unsigned char>(input[body + 1]);
+    return Key(EditKey::kIgnored, c >= 0x20 && c <= 0x7E ? body + 2 : body + 1);
   }
-  return DecodedKey{EditKey::kInsert, c.length, input.substr(0, c.length)};
+  for (size_t i = scan_.scanned; i < input.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(input[i]);
+    if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
+    // A byte that cannot be part of the sequence cuts it short; it is a key
+    // of its own.
+    if (c < 0x20 || c > 0x7E) return Key(EditKey::kIgnored, i);
+    std::string_view parameters = input.substr(body, i - body);
+    // A paste begins whatever came before it, an Escape key included.
+    if (c == '~' && parameters == kPasteStart) {
+      scan_ = {Unfinished::kPaste, i + 1, i + 1};
+      return DecodePaste(input);
+    }
+    if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) {
+      return Key(EditKey::kIgnored, i + 1);
+    }
+    if (c == '~') return Key(TildeKey(parameters), i + 1);
+    // "1;5C": a second parameter is the modifier.
+    bool modified = scan_.alt || parameters.find(';') != std::string_view::npos;
+    return Key(CursorKey(static_cast<char>(c), modified), i + 1);
+  }
+  scan_.scanned = input.size();
+  return {};
+}
+
+// ESC O final, possibly with a modifier digit before the final. `input`
+// starts with the introducer. rxvt sends its Ctrl-arrows as ESC O a to d.
+KeyDecoder::Result KeyDecoder::DecodeSs3(std::string_view input) {
+  const size_t body = scan_.introducer;
+  for (size_t i = scan_.scanned; i < input.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(input[i]);
+    if (c >= '0' && c <= '9') continue;
+    if (c < 0x40 || c > 0x7E) return Key(EditKey::kIgnored, i);
+    if (c >= 'a' && c <= 'd') {
+      return Key(CursorKey(static_cast<char>(c - 'a' + 'A'), true), i + 1);
+    }
+    bool modified =
+        scan_.alt || FirstParameter(input.substr(body, i - body)) > 1;
+    return Key(CursorKey(static_cast<char>(c), modified), i + 1);
+  }
+  scan_.scanned = input.size();
+  return {};
+}
+
+// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) or ESC _ (APC), then any
+// bytes up to BEL or ST (ESC \): terminals send such strings as replies, and
+// they may hold text and line ends that must not reach the answer.
+KeyDecoder::Result KeyDecoder::DecodeString(std::string_view input) {
+  for (size_t i = scan_.scanned; i < input.size(); ++i) {
+    if (input[i] == '\x07') return Key(EditKey::kIgnored, i + 1);
+    if (input[i] != kEscape) continue;
+    if (i + 1 == input.size()) {
+      scan_.scanned = i;  // the ESC may begin ST
+      return {};
+    }
+    if (input[i + 1] == '\\') return Key(EditKey::kIgnored, i + 2);
+    // Any other escape cuts the string short and starts a key of its own,
+    // so that keys pressed after a string that never ends still count.
+    return Key(EditKey::kIgnored, i);
+  }
+  scan_.scanned = input.size();
+  return {};
+}
+
+// The body of a bracketed paste, up to its end marker, whatever it holds.
+KeyDecoder::Result KeyDecoder::DecodePaste(std::string_view input) {
+  const size_t body = scan_.introducer;
+  size_t end = input.find(kPasteEnd, scan_.scanned);
+  if (end == std::string_view::npos) {
+    // The marker's first bytes may be at the end already.
+    scan_.scanned = std::max(
+        body, input.size() - std::min(input.size(), kPasteEnd.size() - 1));
+    return {};
+  }
+  return Key(EditKey::kPaste, end + kPasteEnd.size(),
+             std::string(input.substr(body, end - body)));
 }
 
 }  // namespace commitform

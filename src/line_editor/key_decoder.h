@@ -3,51 +3,107 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace commitform {
 
 // What a key press asks of the line editor. Every byte that comes from the
 // terminal belongs to exactly one key; keys that edit nothing are kIgnored,
-// so no escape or control byte ever reaches an answer.
+// so no escape or control byte ever reaches an answer as a key.
 enum class EditKey {
-  kInsert,            // one printable character (valid UTF-8), in `text`
+  kInsert,            // printable characters (valid UTF-8), in `text`
+  kPaste,             // a bracketed paste: its bytes as they came, in `text`
+  kLineBreak,         // Alt-Enter
+  kTab,               // Tab
   kEnter,             // CR, LF, or CR LF as one
   kLeft,              // Left, Ctrl-B
   kRight,             // Right, Ctrl-F
-  kWordLeft,          // Ctrl-Left, Alt-B
-  kWordRight,         // Ctrl-Right, Alt-F
+  kWordLeft,          // Ctrl-Left, Alt-Left (also ESC ESC [ D), Alt-B
+  kWordRight,         // Ctrl-Right, Alt-Right (also ESC ESC [ C), Alt-F
   kHome,              // Home, Ctrl-A
   kEnd,               // End, Ctrl-E
   kBackspace,         // DEL, Ctrl-H
   kDelete,            // Delete
   kEndOfInput,        // Ctrl-D
-  kDeleteWordBefore,  // Ctrl-W
+  kDeleteWordBefore,  // Ctrl-W, Alt-Backspace (ESC DEL or ESC Ctrl-H)
+  kDeleteWordAfter,   // Alt-D, Ctrl-Delete
   kDeleteToStart,     // Ctrl-U
   kDeleteToEnd,       // Ctrl-K
-  kHistoryUp,         // Up
-  kHistoryDown,       // Down
+  kHistoryUp,         // Up, Ctrl-P
+  kHistoryDown,       // Down, Ctrl-N
   kRedraw,            // Ctrl-L
+  kYank,              // Ctrl-Y
+  kUndo,              // Ctrl-_ and Ctrl-/ (both send 0x1F)
+  kTranspose,         // Ctrl-T
   kIgnored,           // anything else, consumed whole
 };
 
 struct DecodedKey {
   EditKey key = EditKey::kIgnored;
-  size_t length = 0;      // bytes of the input it takes, at least 1
-  std::string_view text;  // kInsert only: the character's bytes in the input
+  // kInsert: one or more printable characters (a run of them typed or pasted
+  // without brackets may come as one key). kPaste: the bytes between the
+  // paste's markers, unchecked. kEnter: the bytes it came as ("\r", "\n" or
+  // "\r\n"), so that the caller can tell a CR that may have its LF still to
+  // come. Empty otherwise.
+  std::string text;
 };
 
-// Decodes the key at the start of `input`, which is not empty. When `input`
-// holds only the beginning of a longer key (a lone ESC, part of an escape
-// sequence or of a string such as a window title's, part of a UTF-8
-// character) and `more_may_follow`, returns nullopt: the caller waits briefly
-// for more bytes and calls again, and when none came it calls with
-// `more_may_follow` false and gets a whole key for what is there.
-// A CR at the end of `input` is Enter at once, not such a beginning: Enter must
-// act without delay, and a line feed that comes with the next read is the
-// caller's to drop.
-std::optional<DecodedKey> DecodeKey(std::string_view input,
-                                    bool more_may_follow);
+// Turns the bytes a terminal sends into keys. Bytes may arrive in any pieces:
+// the keys come out the same however the input is cut, except that a lone
+// ESC is told apart from the start of a longer key only by time (see
+// WaitsForEscape). Decoding is linear in the bytes fed: an unfinished key is
+// never scanned again from its start.
+class KeyDecoder {
+ public:
+  void Feed(std::string_view bytes);
+
+  // The next whole key, or nullopt when nothing whole is buffered.
+  std::optional<DecodedKey> Next();
+
+  // Whether what is buffered is only an ESC (or two) that may still start a
+  // longer key: the caller waits a short while for more and then calls
+  // EscapeTimedOut(), which makes them an Escape key (ignored). Any other
+  // unfinished key (a UTF-8 character split between reads, ESC [ ..., ESC O,
+  // a terminal string, a paste whose end marker has not come) is waited for
+  // without limit: a terminal sends it whole, however slowly it travels.
+  bool WaitsForEscape() const;
+  void EscapeTimedOut();
+
+  // Nothing buffered.
+  bool empty() const { return start_ == buffer_.size(); }
+
+  // The bytes buffered but not yet decoded.
+  std::string_view buffered() const {
+    return std::string_view(buffer_).substr(start_);
+  }
+
+ private:
+  // A key whose start has been seen and whose end has not: where its scan
+  // goes on from when more bytes come.
+  enum class Unfinished { kNone, kCsi, kSs3, kString, kPaste };
+  struct Scan {
+    Unfinished kind = Unfinished::kNone;
+    size_t introducer = 0;  // bytes before the sequence's body (ESC [ ...)
+    size_t scanned = 0;     // bytes of the key looked at already
+    bool alt = false;       // after ESC ESC: Alt with the key
+  };
+
+  struct Result;
+  static Result Key(EditKey key, size_t length, std::string text = {});
+  Result Decode(std::string_view input);
+  Result DecodeEscape(std::string_view input);
+  Result DecodeAltEscape(std::string_view input);
+  Result DecodeCsi(std::string_view input);
+  Result DecodeSs3(std::string_view input);
+  Result DecodeString(std::string_view input);
+  Result DecodePaste(std::string_view input);
+
+  std::string buffer_;
+  size_t start_ = 0;  // the first byte not decoded yet
+  Scan scan_;         // of the key at start_, relative to start_
+  bool escape_timed_out_ = false;
+};
 
 }  // namespace commitform
 

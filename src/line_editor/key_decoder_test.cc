@@ -44,10 +44,12 @@ const Case kWholeKeys[] = {
     {"\n\r", EditKey::kEnter, 1},
     {std::string_view("\0", 1), EditKey::kIgnored, 1},
     {"\x03", EditKey::kIgnored, 1},
-    {"\t", EditKey::kIgnored, 1},
+    {"\t", EditKey::kTab, 1},
     {"\x1A", EditKey::kIgnored, 1},
     {"\x1C", EditKey::kIgnored, 1},
-    {"\x1F", EditKey::kIgnored, 1},
+    {"\x1F", EditKey::kUndo, 1},  // Ctrl-_ and Ctrl-/
+    {"\x19", EditKey::kYank, 1},
+    {"\x14", EditKey::kTranspose, 1},
     // Cursor keys, CSI and SS3 forms.
     {"\x1b[A", EditKey::kHistoryUp, 3},
     {"\x1b[B", EditKey::kHistoryDown, 3},
@@ -66,7 +68,9 @@ const Case kWholeKeys[] = {
     {"\x1b[4~", EditKey::kEnd, 4},
     {"\x1b[8~", EditKey::kEnd, 4},
     {"\x1b[3~", EditKey::kDelete, 4},
-    {"\x1b[3;5~", EditKey::kDelete, 6},
+    {"\x1b[3;2~", EditKey::kDelete, 6},
+    {"\x1b[3;5~", EditKey::kDeleteWordAfter, 6},  // Ctrl-Delete
+    {"\x1b[3;7~", EditKey::kDeleteWordAfter, 6},
     // With Ctrl, Alt or Shift, Left and Right move by word.
     {"\x1b[1;5C", EditKey::kWordRight, 6},
     {"\x1b[1;5D", EditKey::kWordLeft, 6},
@@ -89,10 +93,23 @@ const Case kWholeKeys[] = {
      "f",
      EditKey::kWordRight, 2},
     {"\x1b\x7F", EditKey::kDeleteWordBefore, 2},
+    {"\x1b\x08", EditKey::kDeleteWordBefore, 2},
+    {"\x1b"
+     "d",
+     EditKey::kDeleteWordAfter, 2},
+    // Alt with an arrow, as some terminals send it.
+    {"\x1b\x1b[C", EditKey::kWordRight, 4},
+    {"\x1b\x1b[D", EditKey::kWordLeft, 4},
+    {"\x1b\x1bOD", EditKey::kWordLeft, 4},
+    {"\x1b\x1b[A", EditKey::kHistoryUp, 4},
+    {"\x1b\x1b[3~", EditKey::kDelete, 5},
+    // Two Escape keys and a key.
+    {"\x1b\x1bx", EditKey::kIgnored, 1},
+    {"\x1b\x1b\x1b[D", EditKey::kIgnored, 1},
     // Alt-Enter is not Enter.
-    {"\x1b\r", EditKey::kIgnored, 2},
-    {"\x1b\r\n", EditKey::kIgnored, 2},
-    {"\x1b\n", EditKey::kIgnored, 2},
+    {"\x1b\r", EditKey::kLineBreak, 2},
+    {"\x1b\r\n", EditKey::kLineBreak, 2},
+    {"\x1b\n", EditKey::kLineBreak, 2},
     {"\x1bx", EditKey::kIgnored, 2},
     {"\x1b"
      "Ox",
@@ -107,7 +124,7 @@ const Case kWholeKeys[] = {
     {"\x1b[5~", EditKey::kIgnored, 4},       // Page Up
     {"\x1b[6~a", EditKey::kIgnored, 4},      // Page Down
     {"\x1b[Z", EditKey::kIgnored, 3},        // Shift-Tab
-    {"\x1b[200~", EditKey::kIgnored, 6},     // start of a bracketed paste
+    {"\x1b[201~", EditKey::kIgnored, 6},     // end of a paste never begun
     {"\x1b[?1;2c", EditKey::kIgnored, 7},    // a terminal's report
     {"\x1b[1 q", EditKey::kIgnored, 5},      // with an intermediate byte
     {"\x1b[<0;3;4M", EditKey::kIgnored, 9},  // a mouse report
@@ -127,7 +144,6 @@ const Case kWholeKeys[] = {
     // An ESC before a control byte is a key of its own, and so is a sequence
     // cut short by a byte that cannot belong to it.
     {"\x1b\t", EditKey::kIgnored, 1},
-    {"\x1b\x1b[D", EditKey::kIgnored, 1},
     {"\x1b\xFF", EditKey::kIgnored, 1},
     {"\x1b[1;\r", EditKey::kIgnored, 4},
     {"\x1b[1\x1b[D", EditKey::kIgnored, 3},
@@ -141,7 +157,11 @@ const Case kWholeKeys[] = {
     {" ", EditKey::kInsert, 1},
     {"~", EditKey::kInsert, 1},
     {"é", EditKey::kInsert, 2},
-    {"修复", EditKey::kInsert, 3},
+    {"修复", EditKey::kInsert, 6},  // a run of characters is one key
+    {"ab\x7F", EditKey::kInsert, 2},
+    {"a\u0085", EditKey::kInsert, 1},
+    {"a\xFF", EditKey::kInsert, 1},
+    {"ab\xE4\xBF", EditKey::kInsert, 2},
     {"\u3000", EditKey::kInsert, 3},
     {"\U0001F600", EditKey::kInsert, 4},
     {"\u00A0", EditKey::kInsert, 2},
@@ -162,79 +182,195 @@ const Case kWholeKeys[] = {
     {"\xF4\x90\x80\x80", EditKey::kIgnored, 1},
 };
 
-TEST(DecodeKeyTest, DecodesWholeKeys) {
+TEST(KeyDecoderTest, DecodesWholeKeys) {
   for (const Case& c : kWholeKeys) {
-    for (bool more_may_follow : {true, false}) {
-      std::optional<DecodedKey> got = DecodeKey(c.input, more_may_follow);
-      ASSERT_TRUE(got.has_value()) << Hex(c.input);
-      EXPECT_EQ(got->key, c.key) << Hex(c.input);
-      EXPECT_EQ(got->length, c.length) << Hex(c.input);
-      if (c.key == EditKey::kInsert) {
-        EXPECT_EQ(got->text, c.input.substr(0, c.length)) << Hex(c.input);
-        // The text is a view of the input, not a copy.
-        EXPECT_EQ(got->text.data(), c.input.data()) << Hex(c.input);
-      }
+    KeyDecoder decoder;
+    decoder.Feed(c.input);
+    std::optional<DecodedKey> got = decoder.Next();
+    ASSERT_TRUE(got.has_value()) << Hex(c.input);
+    EXPECT_EQ(got->key, c.key) << Hex(c.input);
+    EXPECT_EQ(decoder.buffered(), c.input.substr(c.length)) << Hex(c.input);
+    if (c.key == EditKey::kInsert) {
+      EXPECT_EQ(got->text, c.input.substr(0, c.length)) << Hex(c.input);
     }
   }
 }
 
-// The beginnings of keys: the decoder waits for more while more may come,
-// and otherwise takes what is there as one ignored key.
-TEST(DecodeKeyTest, WaitsForTheRestOfAKeyOnlyWhileMoreMayFollow) {
+// The beginnings of keys are waited for without limit; only a lone ESC may
+// turn out to be the Escape key when nothing follows it in time.
+TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
   constexpr std::string_view kBeginnings[] = {
-      "\x1b",     "\x1b[",        "\x1b[1",           "\x1b[1;",
-      "\x1b[1;5", "\x1b[3",       "\x1b[[",           "\x1b[?1;2",
-      "\x1bO",    "\x1bO5",       "\x1b\xE4",         "\x1b\xE4\xBF",
-      "\xC3",     "\xE4",         "\xE4\xBF",         "\xF0\x9F\x98",
-      "\x1b]",    "\x1b]0;title", "\x1b]0;title\x1b", "\x1bP1$r",
-      "\x1bX",    "\x1b^\r\n",    "\x1b_\xE4\xBF",
+      "\x1b[",
+      "\x1b[1",
+      "\x1b[1;",
+      "\x1b[1;5",
+      "\x1b[3",
+      "\x1b[[",
+      "\x1b[?1;2",
+      "\x1bO",
+      "\x1bO5",
+      "\x1b\xE4",
+      "\x1b\xE4\xBF",
+      "\xC3",
+      "\xE4",
+      "\xE4\xBF",
+      "\xF0\x9F\x98",
+      "\x1b]",
+      "\x1b]0;title",
+      "\x1b]0;title\x1b",
+      "\x1bP1$r",
+      "\x1bX",
+      "\x1b^\r\n",
+      "\x1b_\xE4\xBF",
+      "\x1b[200",
+      "\x1b[200~",
+      "\x1b[200~ab\r\n",
+      "\x1b[200~a\x1b",
+      "\x1b[200~a\x1b[201",
   };
   for (std::string_view input : kBeginnings) {
-    EXPECT_FALSE(DecodeKey(input, true).has_value()) << Hex(input);
-    std::optional<DecodedKey> got = DecodeKey(input, false);
-    ASSERT_TRUE(got.has_value()) << Hex(input);
-    EXPECT_EQ(got->key, EditKey::kIgnored) << Hex(input);
-    EXPECT_EQ(got->length, input.size()) << Hex(input);
+    KeyDecoder decoder;
+    decoder.Feed(input);
+    EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
+    EXPECT_FALSE(decoder.WaitsForEscape()) << Hex(input);
+    decoder.EscapeTimedOut();  // no effect here
+    EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
+    EXPECT_EQ(decoder.buffered(), input) << Hex(input);
+  }
+
+  for (std::string_view escapes : {"\x1b", "\x1b\x1b"}) {
+    KeyDecoder decoder;
+    decoder.Feed(escapes);
+    EXPECT_FALSE(decoder.Next().has_value()) << Hex(escapes);
+    ASSERT_TRUE(decoder.WaitsForEscape()) << Hex(escapes);
+    decoder.EscapeTimedOut();
+    std::optional<DecodedKey> escape = decoder.Next();
+    ASSERT_TRUE(escape.has_value()) << Hex(escapes);
+    EXPECT_EQ(escape->key, EditKey::kIgnored) << Hex(escapes);
+    EXPECT_TRUE(decoder.empty()) << Hex(escapes);
+    // What comes after the Escape key is a key of its own, not Alt with it.
+    decoder.Feed("b");
+    std::optional<DecodedKey> b = decoder.Next();
+    ASSERT_TRUE(b.has_value()) << Hex(escapes);
+    EXPECT_EQ(b->key, EditKey::kInsert) << Hex(escapes);
+    EXPECT_EQ(b->text, "b") << Hex(escapes);
   }
 }
 
-// A typo fixed, as the terminal sends it, in pieces cut anywhere:
-// every byte belongs to one key and the keys come out the same.
-TEST(DecodeKeyTest, DecodesAStreamCutAnywhere) {
-  const std::string stream =
-      "修复登陆超时\x1b[D\x1b[D\x7f录\x1b[1;5D\x1bOH"
-      "\x1b]0;标题\x1b\\\x1bOd\x1b\r\r";
-  const EditKey want[] = {
-      EditKey::kInsert,  EditKey::kInsert,   EditKey::kInsert,
-      EditKey::kInsert,  EditKey::kInsert,   EditKey::kInsert,
-      EditKey::kLeft,    EditKey::kLeft,     EditKey::kBackspace,
-      EditKey::kInsert,  EditKey::kWordLeft, EditKey::kHome,
-      EditKey::kIgnored, EditKey::kWordLeft, EditKey::kIgnored,
-      EditKey::kEnter,
-  };
-  for (size_t cut = 1; cut < stream.size(); ++cut) {
-    // What a terminal layer does: decode what has arrived, keep an
-    // unfinished key for the next read.
-    std::string pending;
-    std::vector<EditKey> keys;
-    std::string inserted;
-    for (std::string_view piece : {std::string_view(stream).substr(0, cut),
-                                   std::string_view(stream).substr(cut)}) {
-      pending += piece;
-      std::string_view input = pending;
-      while (!input.empty()) {
-        std::optional<DecodedKey> key = DecodeKey(input, true);
-        if (!key) break;
-        keys.push_back(key->key);
-        if (key->key == EditKey::kInsert) inserted += key->text;
-        input.remove_prefix(key->length);
+using Keys = std::vector<std::pair<EditKey, std::string>>;
+
+// Feeds `pieces` one after the other and decodes what each makes whole.
+// Runs of characters that came as separate keys are put together, since
+// where they are cut depends on the reads.
+Keys Decode(const std::vector<std::string_view>& pieces) {
+  KeyDecoder decoder;
+  Keys keys;
+  for (std::string_view piece : pieces) {
+    decoder.Feed(piece);
+    while (std::optional<DecodedKey> key = decoder.Next()) {
+      if (key->key == EditKey::kInsert && !keys.empty() &&
+          keys.back().first == EditKey::kInsert) {
+        keys.back().second += key->text;
+      } else {
+        keys.emplace_back(key->key, key->text);
       }
-      pending = std::string(input);
     }
-    EXPECT_TRUE(pending.empty()) << "cut at " << cut;
-    EXPECT_EQ(keys, std::vector<EditKey>(std::begin(want), std::end(want)))
-        << "cut at " << cut;
-    EXPECT_EQ(inserted, "修复登陆超时录") << "cut at " << cut;
+  }
+  return keys;
+}
+
+// What the terminal sends, with the keys it makes: the same whether it
+// arrives whole, in two pieces cut anywhere, or byte by byte.
+TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
+  struct Stream {
+    std::string bytes;
+    Keys want;
+  };
+  const Stream kStreams[] = {
+      // A typo fixed.
+      {"修复登陆超时\x1b[D\x1b[D\x7f录\x1b[1;5D\x1bOH"
+       "\x1b]0;标题\x1b\\\x1bOd\x1b\r\r",
+       {{EditKey::kInsert, "修复登陆超时"},
+        {EditKey::kLeft, ""},
+        {EditKey::kLeft, ""},
+        {EditKey::kBackspace, ""},
+        {EditKey::kInsert, "录"},
+        {EditKey::kWordLeft, ""},
+        {EditKey::kHome, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kWordLeft, ""},
+        {EditKey::kLineBreak, ""},
+        {EditKey::kEnter, "\r"}}},
+      // Pastes hold anything up to their end marker, keys and line ends
+      // included.
+      {"a\x1b[200~第一行\r\n\t第二行\x1b[D\x03\x1b[201~b",
+       {{EditKey::kInsert, "a"},
+        {EditKey::kPaste, "第一行\r\n\t第二行\x1b[D\x03"},
+        {EditKey::kInsert, "b"}}},
+      {"\x1b[200~\x1b[201~\x1b[200~x\x1b[201\x1b[201~\x1b[201~",
+       {{EditKey::kPaste, ""},
+        {EditKey::kPaste, "x\x1b[201"},
+        {EditKey::kIgnored, ""}}},
+      {"\x1b[200~\x1b[200~\x1b]0;\x07\x1b[201~",
+       {{EditKey::kPaste, "\x1b[200~\x1b]0;\x07"}}},
+      // A paste right after the Escape key is still a paste.
+      {"\x1b\x1b[200~a\rb\x1b[201~", {{EditKey::kPaste, "a\rb"}}},
+      // A byte that cannot continue a character: the character is dropped
+      // and the byte decoded anew.
+      {"ab\xE4"
+       "c\xE4\xB8\x1b[D\xE4\xB8\xAD",
+       {{EditKey::kInsert, "ab"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kInsert, "c"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kLeft, ""},
+        {EditKey::kInsert, "中"}}},
+      // Tab, and a terminal string that holds an Enter.
+      {"a\tb\x1bP\r\x1b\\\r\n",
+       {{EditKey::kInsert, "a"},
+        {EditKey::kTab, ""},
+        {EditKey::kInsert, "b"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kEnter, "\r\n"}}},
+  };
+  for (const Stream& s : kStreams) {
+    const std::string_view bytes = s.bytes;
+    EXPECT_EQ(Decode({bytes}), s.want) << Hex(bytes);
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+      // A CR LF cut apart is the terminal layer's to put together.
+      if (bytes.substr(cut - 1, 2) == "\r\n") continue;
+      EXPECT_EQ(Decode({bytes.substr(0, cut), bytes.substr(cut)}), s.want)
+          << Hex(bytes) << "cut at " << cut;
+    }
+    std::vector<std::string_view> bytewise;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      bytewise.push_back(bytes.substr(i, 1));
+    }
+    if (bytes.find("\r\n") == std::string_view::npos) {
+      EXPECT_EQ(Decode(bytewise), s.want) << Hex(bytes) << "byte by byte";
+    }
+  }
+}
+
+// Large keys arriving in the pieces a terminal hands on: each is one key
+// once whole, and the keys after it still count.
+TEST(KeyDecoderTest, TakesLargeKeysInPieces) {
+  std::string pasted;
+  for (int i = 0; pasted.size() < (1 << 20); ++i) {
+    pasted += "第" + std::to_string(i) + "行\r\n";
+  }
+  const std::string title(10'000'000, 't');
+  for (const auto& [bytes, want] :
+       {std::pair{"\x1b[200~" + pasted + "\x1b[201~x",
+                  Keys{{EditKey::kPaste, pasted}, {EditKey::kInsert, "x"}}},
+        std::pair{"\x1b]0;" + title + "\x07x",
+                  Keys{{EditKey::kIgnored, ""}, {EditKey::kInsert, "x"}}}}) {
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0; at < bytes.size(); at += 4096) {
+      pieces.push_back(std::string_view(bytes).substr(at, 4096));
+    }
+    EXPECT_EQ(Decode(pieces), want);
   }
 }
 

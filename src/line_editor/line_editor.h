@@ -1,12 +1,14 @@
 #ifndef COMMITFORM_LINE_EDITOR_LINE_EDITOR_H_
 #define COMMITFORM_LINE_EDITOR_LINE_EDITOR_H_
 
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/output.h"
+#include "line_editor/edit_model.h"
+#include "line_editor/key_decoder.h"
+#include "line_editor/line_renderer.h"
+#include "line_editor/terminal_input.h"
 
 namespace commitform {
 
@@ -14,17 +16,21 @@ namespace commitform {
 // with the usual keys while the screen shows exactly what will be returned.
 // A general component: it knows nothing of what the answers are for.
 //
-// It offers LineEditor below; the rest of this folder is its parts, each
-// usable and tested on its own: DecodeKey (terminal bytes to keys), EditModel
-// (text, cursor and history), LineRenderer (layout and drawing), CharWidth
-// (columns per character).
+// It offers LineEditor below, which takes EditOptions (edit_model.h) for each
+// answer: one line, or a paragraph that may hold line breaks. The rest of
+// this folder is its parts, each usable and tested on its own: KeyDecoder
+// (terminal bytes to keys), EditModel (text, cursor, pastes and history),
+// LineRenderer (layout and drawing), CharWidth (columns per character), and
+// the terminal layer: TerminalHold (settings, paste mode), EditorSignals and
+// TerminalInput (waiting and reading).
 //
-// Reads answers at a terminal through the line editor. The terminal's
+// LineEditor reads answers at a terminal. The terminal's
 // settings are changed only while an answer is read and are given back on
-// every way out; signals that end or stop the process are handled only
-// meanwhile, to give the settings back first. One object serves the whole
-// run: bytes read past an answer (typed or pasted ahead) answer the following
-// questions, and the answers given are the history for Up and Down.
+// every way out, also when a signal ends or stops the process meanwhile.
+// One object serves the whole run: bytes read past an answer (typed or
+// pasted ahead, the rest of a paste whose first line ended a one-line
+// answer) answer the following questions, and the answers given are the
+// history for Up and Down.
 class LineEditor {
  public:
   LineEditor(int in_fd, int out_fd);
@@ -35,7 +41,8 @@ class LineEditor {
   enum class End {
     kEnter,       // the text is the answer
     kEndOfInput,  // the end-of-input key on an empty answer; the text is ""
-    kError,       // the terminal hung up or failed; errno in `error`
+    kHangUp,      // the terminal is gone; the text is "" (never confirmed)
+    kError,       // the terminal failed; errno in `error`, the text is ""
   };
   struct Answer {
     std::string text;
@@ -45,31 +52,27 @@ class LineEditor {
 
   // Edits one answer after `prompt`, which has just been written from the
   // start of a row.
-  Answer ReadLine(std::string_view prompt);
+  Answer ReadLine(std::string_view prompt, const EditOptions& options);
 
  private:
-  enum class Fill { kBytes, kTimeout, kNothing, kFailed };
-
-  // Waits up to `timeout_ms` (-1: without limit) for input and appends what
-  // comes to pending_. kNothing after an interruption; kFailed with errno set
-  // when the terminal hung up or failed.
-  Fill FillPending(int timeout_ms);
+  class Session;
 
   // Reads what has come already, before the terminal is given back: what
   // comes while it collects lines again is edited and echoed by it. After
   // keys typed ahead, also what follows them closely.
   void TakeWhatIsReady();
 
-  int Columns() const;
+  ScreenSize Size() const;
 
   int in_fd_;
   int out_fd_;
   FdOutput out_;
-  std::string pending_;  // read but not used yet
-  // The last answer ended with a CR that was the last byte read: a LF that
-  // comes first in the next read, before this time, belongs to it.
-  std::chrono::steady_clock::time_point drop_line_feed_until_;
-  std::vector<std::string> history_;  // oldest first
+  TerminalInput input_;
+  KeyDecoder decoder_;  // bytes read but not used yet
+  // What came after the first line break of a paste into a one-line answer:
+  // the following answers' first input, as a paste.
+  std::string carried_paste_;
+  History history_;
 };
 
 }  // namespace commitform

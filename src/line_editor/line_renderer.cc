@@ -2,94 +2,129 @@
 
 #include <algorithm>
 #include <string>
-
-#include "line_editor/char_width.h"
+#include <tuple>
+#include <utility>
 
 namespace commitform {
 namespace {
 
-// A place on the screen relative to the start of the prompt's first row.
-// `column` may equal the width: the terminal's pending wrap, where the cursor
-// still shows in the last column and the next character starts a new row.
-struct Place {
-  int row = 0;
-  int column = 0;
-};
+constexpr size_t kNone = std::string_view::npos;
+constexpr int kTabStop = 8;
 
-// Follows the terminal's cursor as it writes characters at a given width.
-class Layout {
- public:
-  explicit Layout(int columns) : columns_(std::max(columns, 1)) {}
+using End = RowWalk::End;
+using Kind = PromptedText::Char::Kind;
 
-  // Moves over `text` as the terminal does when it is written.
-  void Write(std::string_view text) {
-    while (!text.empty()) {
-      Utf8Char c = DecodeUtf8(text);
-      bool valid = c.kind == Utf8Char::Kind::kValid;
-      Advance(valid ? CharWidth(c.code_point) : 1);
-      text.remove_prefix(valid ? c.length : 1);
-    }
-  }
-
-  // Where the editor's cursor is shown when `rest` follows it: on the
-  // first character of `rest`, which may have to start the next row; after
-  // the end of the text, at the start of the next row when the text filled
-  // its row (the drawing ends with a line feed then).
-  Place Before(std::string_view rest) const {
-    int width = 0;
-    if (!rest.empty()) {
-      Utf8Char c = DecodeUtf8(rest);
-      width = c.kind == Utf8Char::Kind::kValid ? CharWidth(c.code_point) : 1;
-    }
-    if (AtRowEnd() || (width > 0 && Wraps(width))) return {place_.row + 1, 0};
-    return place_;
-  }
-
-  const Place& place() const { return place_; }
-  bool AtRowEnd() const { return place_.column == columns_; }
-
- private:
-  bool Wraps(int width) const {
-    return place_.column > 0 && place_.column + width > columns_;
-  }
-
-  void Advance(int width) {
-    if (width == 0) return;  // joins the character before it
-    if (Wraps(width)) place_ = {place_.row + 1, 0};
-    // A wide character on a one-column terminal takes the row on its own.
-    place_.column = std::min(place_.column + width, columns_);
-  }
-
-  int columns_;
-  Place place_;
-};
-
-void AppendMove(std::string& out, char command, int count) {
-  if (count <= 0) return;
-  out.append("\x1b[").append(std::to_string(count)).push_back(command);
+// A window of at least one cell.
+ScreenSize Usable(ScreenSize size) {
+  return {std::max(size.columns, 1), std::max(size.rows, 1)};
 }
 
-// Where prompt and text put the cursor at byte `cursor` of the text, and
-// where the drawing leaves it after the text: at the start of the next row
-// when the text ends exactly at a row's end (Draw wraps there).
-struct Drawing {
-  Place cursor;
-  Place end;
-  bool ends_row = false;
+// ESC [ count command; nothing for a count of 0.
+void AppendSequence(std::string& out, size_t count, char command) {
+  if (count == 0) return;
+  out.append("\x1b[");
+  if (count != 1) out.append(std::to_string(count));
+  out.push_back(command);
+}
+
+// The row the terminal's cursor is on after `prompt` was written from the
+// start of a row: at a pending wrap it is still on the prompt's last row.
+int PromptRow(std::string_view prompt, int columns) {
+  const PromptedText content(prompt, "");
+  int row = 0;
+  size_t at = 0;
+  for (;;) {
+    const RowWalk walk = WalkRow(content, at, 0, columns, kNone, nullptr);
+    if (walk.end == End::kContentEnd ||
+        (walk.end == End::kWrapped && walk.at == content.size())) {
+      return row;
+    }
+    ++row;
+    at = walk.at;
+  }
+}
+
+// Cells placed as a terminal re-wraps a line at a new width.
+struct Flow {
+  int columns;
+  int row = 0;
+  int column = 0;
+
+  void Put(int width) {
+    if (width == 0) return;
+    if (column > 0 && column + width > columns) {
+      ++row;
+      column = 0;
+    }
+    column = std::min(column + width, columns);
+  }
+  void Break() {
+    ++row;
+    column = 0;
+  }
+  // Where the next cell goes when it is `width` wide.
+  std::pair<int, int> Before(int width) const {
+    if (column >= columns ||
+        (width > 0 && column > 0 && column + width > columns)) {
+      return {row + 1, 0};
+    }
+    return {row, column};
+  }
 };
 
-Drawing Lay(std::string_view prompt, std::string_view text, size_t cursor,
-            int columns) {
-  Layout layout(columns);
-  layout.Write(prompt);
-  layout.Write(text.substr(0, cursor));
-  Drawing drawing;
-  drawing.cursor = layout.Before(text.substr(cursor));
-  layout.Write(text.substr(cursor));
-  drawing.end = layout.place();
-  drawing.ends_row = layout.AtRowEnd();
-  if (drawing.ends_row) drawing.end = {drawing.end.row + 1, 0};
-  return drawing;
+// Where the terminal shows the cursor (at byte `cursor` of `content`) and the
+// end of what was drawn, once it has re-wrapped at `columns` what was drawn at
+// `old_columns`: each line (up to a line break) flows anew; tabs stay the
+// spaces they were drawn as, and a row that was filled before a line break or
+// at the end keeps the space drawn after it.
+struct Rewrapped {
+  int cursor_row = 0;
+  int end_row = 0;
+  int end_column = 0;
+};
+
+Rewrapped Rewrap(const PromptedText& content, size_t cursor, int old_columns,
+                 int columns) {
+  Flow flow{columns};
+  int old = 0;  // the column where the characters were drawn
+  Rewrapped result;
+  // Width of the cell the character at `at` was drawn in first.
+  auto first_cell = [&](size_t at) {
+    if (at == content.size()) return old >= old_columns ? 1 : 0;
+    const PromptedText::Char c = content.At(at);
+    if (c.kind == Kind::kLineBreak) return old >= old_columns ? 1 : 0;
+    if (c.kind == Kind::kTab) return 1;
+    return c.width;
+  };
+  for (size_t at = 0;;) {
+    if (at == cursor) result.cursor_row = flow.Before(first_cell(at)).first;
+    if (at == content.size()) break;
+    const PromptedText::Char c = content.At(at);
+    switch (c.kind) {
+      case Kind::kLineBreak:
+        if (old >= old_columns) flow.Put(1);
+        flow.Break();
+        old = 0;
+        break;
+      case Kind::kTab: {
+        if (old >= old_columns) old = 0;
+        const int width =
+            std::min(kTabStop - old % kTabStop, old_columns - old);
+        old += width;
+        for (int i = 0; i < width; ++i) flow.Put(1);
+        break;
+      }
+      case Kind::kPrintable:
+        if (c.width > 0 && old > 0 && old + c.width > old_columns) old = 0;
+        old = std::min(old + c.width, old_columns);
+        flow.Put(c.width);
+        break;
+    }
+    at += c.length;
+  }
+  std::tie(result.end_row, result.end_column) =
+      flow.Before(first_cell(content.size()));
+  return result;
 }
 
 }  // namespace
@@ -97,82 +132,351 @@ Drawing Lay(std::string_view prompt, std::string_view text, size_t cursor,
 LineRenderer::LineRenderer(std::string_view prompt) : prompt_(prompt) {}
 
 std::string LineRenderer::Update(std::string_view text, size_t cursor,
-                                 int columns) {
-  // The row of the cursor as drawn last, at today's width: the terminal has
-  // re-wrapped what it shows if the width changed.
-  int cursor_row = 0;
-  if (prompt_only_) {
-    // The prompt was written and nothing after it: at a pending wrap the
-    // cursor is still on the prompt's last row.
-    Layout shown(columns);
-    shown.Write(prompt_);
-    cursor_row = shown.place().row;
-  } else {
-    cursor_row = Lay(prompt_, shown_text_, shown_cursor_, columns).cursor.row;
+                                 size_t changed_from, ScreenSize size) {
+  const ScreenSize window = Usable(size);
+  const PromptedText content(prompt_, text);
+  const bool changed = changed_from != kNone;
+  if (changed) changed_from = std::min(changed_from, text.size());
+  if (!drawn_ || !(window == size_)) {
+    const bool same_width = drawn_ && window.columns == size_.columns;
+    std::string out = ReturnAfterResize(window);
+    if (!same_width) {
+      layout_.Reset(window.columns);
+    } else if (changed) {
+      layout_.Invalidate(prompt_.size() + changed_from);
+    }
+    DrawWhole(out, content, cursor, same_width);
+    Remember(content, text, cursor, true);
+    return out;
   }
-  std::string out = "\r";
-  AppendMove(out, 'A', cursor_row);
-  out.append("\x1b[J");
-  Draw(out, text, cursor, columns);
+  if (changed) layout_.Invalidate(prompt_.size() + changed_from);
+
+  const size_t rows = static_cast<size_t>(size_.rows);
+  const size_t at = prompt_.size() + cursor;
+  const size_t row = layout_.RowOf(content, at);
+  const int column = layout_.ColumnAt(content, row, at);
+  // Also the row of the character before the cursor, where a character typed
+  // at the start of a row may have gone.
+  const size_t first = rows >= 2 && column == 0 && row > 0 ? row - 1 : row;
+  const size_t top = ChooseTop(content, row, first, true, anchored_);
+  const size_t last = LastShown(content, top);
+
+  bool has_change = false;
+  Spot change;
+  if (changed) {
+    change = ChangeStart(content, prompt_.size() + changed_from);
+    if (change.row < top) change = {top, 0, layout_.start(top)};
+    has_change = change.row <= last;
+  }
+  std::string out;
+  // Draws from `from` to the last row shown, erasing what was there.
+  auto redraw = [&](Spot from) {
+    MoveTo(out, {static_cast<int>(from.row - top_), from.column});
+    EraseBelow(out);
+    Write(out, content, from, last);
+    rows_shown_ = static_cast<int>(last - top_ + 1);
+  };
+  if (top == top_) {
+    if (has_change) redraw(change);
+  } else if (anchored_ && top > top_ && top - top_ < rows) {
+    // Forward a few rows: the rows that stay move up, the new ones are drawn
+    // below them. Deleting lines pushes nothing into the scrollback.
+    const size_t gone = top - top_;
+    MoveTo(out, {0, 0});
+    AppendSequence(out, gone, 'M');
+    const size_t kept =
+        static_cast<size_t>(rows_shown_) > gone ? rows_shown_ - gone : 0;
+    top_ = top;
+    rows_shown_ = static_cast<int>(kept);
+    if (has_change && change.row < top + kept) {
+      redraw(change);
+    } else if (top + kept <= last) {
+      redraw({top + kept, 0, layout_.start(top + kept)});
+    }
+  } else if (anchored_ && top < top_ && top_ - top < rows &&
+             !(has_change && change.row < top_)) {
+    // Back a few rows: the rows shown move down, the new ones are drawn
+    // above them.
+    const size_t added = top_ - top;
+    MoveTo(out, {0, 0});
+    AppendSequence(out, added, 'L');
+    const int shown =
+        std::min(rows_shown_ + static_cast<int>(added), static_cast<int>(rows));
+    top_ = top;
+    Write(out, content, {top, 0, layout_.start(top)}, top + added - 1);
+    rows_shown_ = shown;
+    if (has_change) redraw(change);
+  } else {
+    MoveTo(out, {0, 0});
+    top_ = top;
+    redraw({top, 0, layout_.start(top)});
+  }
+  if (rows_shown_ == size_.rows) anchored_ = true;
+  MoveTo(out, {static_cast<int>(row - top_), column});
+  Remember(content, text, cursor, changed);
   return out;
 }
 
 std::string LineRenderer::DrawAnew(std::string_view text, size_t cursor,
-                                   int columns) {
-  std::string out = "\r\x1b[J";
-  Draw(out, text, cursor, columns);
+                                   ScreenSize size) {
+  const ScreenSize window = Usable(size);
+  const bool keep_top = drawn_ && window.columns == size_.columns;
+  std::string out = "\r";
+  size_ = window;
+  cursor_ = {};
+  drawn_ = true;
+  anchored_ = false;
+  EraseBelow(out);
+  // Keys may have changed the text since the last drawing.
+  layout_.Reset(window.columns);
+  const PromptedText content(prompt_, text);
+  DrawWhole(out, content, cursor, keep_top);
+  Remember(content, text, cursor, true);
   return out;
 }
 
 std::string LineRenderer::ClearScreen(std::string_view text, size_t cursor,
-                                      int columns) {
+                                      ScreenSize size) {
+  const ScreenSize window = Usable(size);
+  const bool keep_top = drawn_ && window.columns == size_.columns;
   std::string out = "\x1b[H\x1b[2J";
-  Draw(out, text, cursor, columns);
+  size_ = window;
+  cursor_ = {};
+  drawn_ = true;
+  anchored_ = true;
+  layout_.Reset(window.columns);
+  const PromptedText content(prompt_, text);
+  DrawWhole(out, content, cursor, keep_top);
+  Remember(content, text, cursor, true);
   return out;
 }
 
-std::string LineRenderer::Finish(std::string_view text, int columns) {
-  std::string out = Update(text, text.size(), columns);
-  // Unless the text ended at a row's end and the cursor went to the next row
-  // already, move there as the echo of the line feed would.
-  if (!Lay(prompt_, text, text.size(), columns).ends_row) out.append("\r\n");
-  return out;
-}
-
-std::string LineRenderer::ToEnd(int columns) const {
+std::string LineRenderer::Finish(std::string_view text, ScreenSize size) {
+  const ScreenSize window = Usable(size);
   std::string out;
-  if (prompt_only_) return out;
-  const Drawing drawing = Lay(prompt_, shown_text_, shown_cursor_, columns);
-  if (drawing.cursor.row == drawing.end.row &&
-      drawing.cursor.column == drawing.end.column) {
-    return out;
+  if (!drawn_ || !(window == size_)) {
+    out = ReturnAfterResize(window);
+  } else {
+    MoveTo(out, {0, 0});
+    EraseBelow(out);
   }
-  AppendMove(out, 'B', drawing.end.row - drawing.cursor.row);
-  out.push_back('\r');
-  AppendMove(out, 'C', drawing.end.column);
+  // Everything from the prompt on, as the echo of the typed line would have
+  // written it: a line break after a full row adds no row here.
+  const PromptedText content(prompt_, text);
+  const int columns = size_.columns;
+  size_t at = 0;
+  bool on_empty_row = false;  // after a full last row, at the next one
+  for (;;) {
+    const RowWalk walk = WalkRow(content, at, 0, columns, kNone, &out);
+    if (walk.end == End::kContentEnd) break;
+    if (walk.end == End::kLineBreak) {
+      out.append("\r\n");
+    } else if (walk.column >= columns && walk.at == content.size()) {
+      // As in Write: the terminal wraps the row itself.
+      out.append(" \r");
+      on_empty_row = true;
+    }
+    at = walk.at;
+  }
+  if (!on_empty_row) out.append("\r\n");
+  finished_ = true;
   return out;
 }
 
-void LineRenderer::Draw(std::string& out, std::string_view text, size_t cursor,
-                        int columns) {
-  out.append(prompt_).append(text);
-  const Drawing drawing = Lay(prompt_, text, cursor, columns);
-  // Leave no pending wrap behind: where the cursor goes after it differs
-  // between terminals, and moving up from it is ambiguous. A space makes the
-  // terminal wrap the row itself (a line feed would be a hard break, which
-  // a terminal re-wrapping the line at another width keeps); the space is
-  // erased with everything else at the next redraw.
-  if (drawing.ends_row) out.append(" \r");
-  const Place& from = drawing.end;
-  const Place& to = drawing.cursor;
-  if (to.row != from.row || to.column != from.column) {
-    AppendMove(out, 'A', from.row - to.row);
-    out.push_back('\r');
-    AppendMove(out, 'C', to.column);
+std::string LineRenderer::ToEnd(ScreenSize size) const {
+  if (!drawn_ || finished_) return "";
+  const ScreenSize window = Usable(size);
+  int from_row = cursor_.row;
+  Place to = end_;
+  int columns = size_.columns;
+  const bool rewrapped = window.columns != columns && !anchored_;
+  if (rewrapped) {
+    // The terminal has re-wrapped the answer and not been drawn on since.
+    const Rewrapped now =
+        Rewrap(PromptedText(prompt_, shown_text_),
+               prompt_.size() + shown_cursor_, columns, window.columns);
+    from_row = now.cursor_row;
+    to = {now.end_row, now.end_column};
+    columns = window.columns;
   }
-  shown_text_ = text;
+  // A pending wrap at the end of the window's last row cannot be reached by
+  // moving: its last column stands in for it.
+  to.column = std::min(to.column, columns - 1);
+  std::string out;
+  if (!rewrapped && cursor_ == to) return out;
+  AppendSequence(out, static_cast<size_t>(std::max(to.row - from_row, 0)), 'B');
+  out.push_back('\r');
+  AppendSequence(out, static_cast<size_t>(to.column), 'C');
+  return out;
+}
+
+std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
+  std::string out;
+  if (!drawn_) {
+    // Only the prompt is shown, re-wrapped if the width changed.
+    out.push_back('\r');
+    AppendSequence(out, static_cast<size_t>(PromptRow(prompt_, window.columns)),
+                   'A');
+    anchored_ = false;
+  } else if (window.columns == size_.columns) {
+    // Only the height changed: nothing was re-wrapped, but rows may have
+    // been moved in or out at the window's top.
+    MoveTo(out, {0, 0});
+    anchored_ = false;
+  } else if (anchored_) {
+    out.append("\x1b[H");
+  } else {
+    const Rewrapped now =
+        Rewrap(PromptedText(prompt_, shown_text_),
+               prompt_.size() + shown_cursor_, size_.columns, window.columns);
+    out.push_back('\r');
+    AppendSequence(out, static_cast<size_t>(now.cursor_row), 'A');
+  }
+  size_ = window;
+  cursor_ = {};
+  drawn_ = true;
+  EraseBelow(out);
+  return out;
+}
+
+void LineRenderer::DrawWhole(std::string& out, const PromptedText& content,
+                             size_t cursor, bool keep_top) {
+  const size_t at = prompt_.size() + cursor;
+  const size_t row = layout_.RowOf(content, at);
+  const int column = layout_.ColumnAt(content, row, at);
+  const size_t first =
+      size_.rows >= 2 && column == 0 && row > 0 ? row - 1 : row;
+  top_ = ChooseTop(content, row, first, keep_top, false);
+  const size_t last = LastShown(content, top_);
+  Write(out, content, {top_, 0, layout_.start(top_)}, last);
+  rows_shown_ = static_cast<int>(last - top_ + 1);
+  if (rows_shown_ == size_.rows) anchored_ = true;
+  MoveTo(out, {static_cast<int>(row - top_), column});
+}
+
+size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,
+                               size_t first, bool keep_top, bool may_scroll) {
+  const size_t rows = static_cast<size_t>(size_.rows);
+  if (layout_.Reach(content, rows + 1) <= rows && layout_.complete()) {
+    return 0;  // all of it fits
+  }
+  if (keep_top && first >= top_ && row < top_ + rows) return top_;
+  if (may_scroll) {
+    if (first < top_ && top_ - first < rows) return first;
+    if (row >= top_ + rows && row - (top_ + rows - 1) < rows) {
+      return row - (rows - 1);
+    }
+  }
+  // A jump: the cursor's row in the middle, or as low as the text allows.
+  size_t top = row > rows / 2 ? row - rows / 2 : 0;
+  const size_t known = layout_.Reach(content, top + rows);
+  if (layout_.complete() && known < top + rows) {
+    top = known > rows ? known - rows : 0;
+  }
+  return top;
+}
+
+size_t LineRenderer::LastShown(const PromptedText& content, size_t top) {
+  const size_t rows = static_cast<size_t>(size_.rows);
+  return std::min(layout_.Reach(content, top + rows), top + rows) - 1;
+}
+
+LineRenderer::Spot LineRenderer::ChangeStart(const PromptedText& content,
+                                             size_t offset) {
+  size_t row = layout_.RowOf(content, offset);
+  if (offset == layout_.start(row) && row > 0) {
+    // What changed may now fit at the end of the row before, or no longer
+    // need the row of its own a line break after a full row takes.
+    --row;
+    return {row, 0, layout_.start(row)};
+  }
+  const int column = layout_.ColumnAt(content, row, offset);
+  // A place after a full row cannot be reached by moving the cursor.
+  if (column >= size_.columns) return {row, 0, layout_.start(row)};
+  return {row, column, offset};
+}
+
+void LineRenderer::Write(std::string& out, const PromptedText& content,
+                         Spot from, size_t last) {
+  const int columns = size_.columns;
+  size_t row = from.row;
+  size_t at = from.offset;
+  int column = from.column;
+  for (;;) {
+    const RowWalk walk = WalkRow(content, at, column, columns, kNone, &out);
+    if (row == last || walk.end == End::kContentEnd) {
+      cursor_ = {static_cast<int>(row - top_), walk.column};
+      return;
+    }
+    if (walk.end == End::kLineBreak) {
+      out.append("\r\n");
+    } else if (walk.column >= columns &&
+               (walk.at == content.size() || content.Byte(walk.at) == '\n')) {
+      // The next row starts empty. A space makes the terminal wrap the row
+      // itself, which leaves no pending wrap behind (where the cursor goes
+      // after one differs between terminals) and keeps the rows one line
+      // when the terminal re-wraps them; the space is erased with the rest
+      // at the next redraw.
+      out.append(" \r");
+    }
+    // Otherwise the terminal wraps at the next character.
+    ++row;
+    at = walk.at;
+    column = 0;
+  }
+}
+
+void LineRenderer::EraseBelow(std::string& out) const {
+  if (!(cursor_ == Place{0, 0})) {
+    out.append("\x1b[J");
+    return;
+  }
+  // At the drawing's first cell, which may be the window's: several
+  // terminals move all the window shows into the scrollback when it is
+  // erased from there. So this row is erased on its own and the rest from
+  // the next row on (a line feed on the window's last row scrolls it, and
+  // the drawing with it, up by one: going up again finds the drawing).
+  out.append("\x1b[K");
+  if (size_.rows > 1) out.append("\n\x1b[J\x1b[A");
+}
+
+void LineRenderer::MoveTo(std::string& out, Place to) {
+  Place from = cursor_;
+  if (from == to) return;
+  if (from.column >= size_.columns) {
+    // Leave the pending wrap first: moving up or back from it is not the
+    // same on every terminal.
+    out.push_back('\r');
+    from.column = 0;
+  }
+  if (to.row < from.row) {
+    AppendSequence(out, static_cast<size_t>(from.row - to.row), 'A');
+  } else if (to.row > from.row) {
+    AppendSequence(out, static_cast<size_t>(to.row - from.row), 'B');
+  }
+  if (to.column == 0 && from.column != 0) {
+    out.push_back('\r');
+  } else if (to.column > from.column) {
+    AppendSequence(out, static_cast<size_t>(to.column - from.column), 'C');
+  } else if (to.column < from.column) {
+    AppendSequence(out, static_cast<size_t>(from.column - to.column), 'D');
+  }
+  cursor_ = to;
+}
+
+void LineRenderer::Remember(const PromptedText& content, std::string_view text,
+                            size_t cursor, bool text_changed) {
+  const size_t last = top_ + static_cast<size_t>(rows_shown_) - 1;
+  const RowWalk walk =
+      WalkRow(content, layout_.start(last), 0, size_.columns, kNone, nullptr);
+  end_ = {rows_shown_ - 1, walk.column};
+  if (anchored_) {
+    shown_text_.clear();
+    return;
+  }
+  // Not anchored, the whole answer fits in the window: a bounded copy.
+  if (text_changed) shown_text_.assign(text);
   shown_cursor_ = cursor;
-  prompt_only_ = false;
 }
 
 }  // namespace commitform

@@ -5,53 +5,132 @@
 #include <string>
 #include <string_view>
 
+#include "line_editor/line_layout.h"
+
 namespace commitform {
 
-// Keeps an answer being edited on a terminal: the prompt, the text after it,
-// wrapped at the terminal's width as the terminal wraps them (a wide
-// character that does not fit at the end of a row starts the next one), and
-// the cursor in its place. Each method returns the bytes to write, as one
-// piece; it uses only CR, LF and the ANSI cursor-up, cursor-forward, home and
-// erase sequences. Widths come from the terminal at each call, so a resized
-// window is drawn right from the next call on (the terminal is taken to re-wrap
-// what it shows, as current terminals do).
+// The terminal's window, in character cells.
+struct ScreenSize {
+  int columns = 80;
+  int rows = 24;
+  bool operator==(const ScreenSize&) const = default;
+};
+
+// Keeps an answer being edited on a terminal: the prompt, the text after it
+// and the cursor in its place. The text is wrapped at the window's width as
+// the terminal wraps it (a wide character that does not fit at the end of a
+// row starts the next one); a line break in it starts a new row, a tab is
+// drawn as spaces to the next multiple of 8 columns of its row.
+//
+// An answer taller than the window is shown through a window of rows that
+// always holds the cursor's row (and the row of the character before it): the
+// rows are drawn in place, from the window's first row, and scrolled with
+// line insertion and deletion, so no row of the answer is ever pushed into
+// the terminal's scrollback while it is edited.
+//
+// Each call writes only what changed: a cursor movement moves the cursor, an
+// edit redraws from the change to the end of what the window shows. The rows
+// are laid out once per call, and only as far as needed: the rows before a
+// change are kept from the calls before.
+//
+// Each method returns the bytes to write, as one piece; they use only CR, LF,
+// spaces, the text's characters and the ANSI cursor movement, home, erase,
+// insert-line and delete-line sequences. Only ClearScreen clears the whole
+// window (which some terminals keep in the scrollback, as they do for any
+// clear): no other erase starts at the window's first cell. The window's size
+// comes with each call: after a resize the terminal is taken to have re-wrapped
+// what it shows, as current terminals do, and the answer is drawn anew.
 class LineRenderer {
  public:
   // The prompt has just been written from the start of a row; the cursor
   // stands after it, with nothing typed yet.
   explicit LineRenderer(std::string_view prompt);
 
-  // Redraws prompt and text over what is shown and puts the cursor at byte
-  // `cursor` of `text`.
-  std::string Update(std::string_view text, size_t cursor, int columns);
+  // Shows `text` and puts the cursor at its byte `cursor`. The text before
+  // byte `changed_from` is as last drawn (npos: the text is unchanged, only
+  // the cursor may have moved).
+  std::string Update(std::string_view text, size_t cursor, size_t changed_from,
+                     ScreenSize size);
 
   // Draws prompt and text anew from the start of the cursor's row, taking
   // nothing as shown (after the program was stopped and resumed, say).
-  std::string DrawAnew(std::string_view text, size_t cursor, int columns);
+  std::string DrawAnew(std::string_view text, size_t cursor, ScreenSize size);
 
-  // Clears the screen and draws prompt and text at the top.
-  std::string ClearScreen(std::string_view text, size_t cursor, int columns);
+  // Clears the window and draws prompt and text at its top.
+  std::string ClearScreen(std::string_view text, size_t cursor,
+                          ScreenSize size);
 
-  // Enter: shows `text` with the cursor after it, then moves to the start of
-  // the next row, as the terminal's echo of a line feed does.
-  std::string Finish(std::string_view text, int columns);
+  // Enter: writes prompt and text out whole from the first row shown, as the
+  // terminal's echo would have written them, and moves to the start of the
+  // next row. The window then shows the answer's last rows; the rows above
+  // them go into the scrollback after what came before the prompt, so that
+  // it keeps the whole answer.
+  std::string Finish(std::string_view text, ScreenSize size);
 
-  // Moves the cursor from where it was last drawn to after the end of the
-  // text, drawing nothing: where the run is cut short (an interrupt, a
+  // Moves the cursor from where it was last drawn to after the end of what
+  // is drawn, drawing nothing: where the run is cut short (an interrupt, a
   // stop), what the shell prints then follows the answer rather than
-  // overwriting it.
-  std::string ToEnd(int columns) const;
+  // overwriting it. A few short moves.
+  std::string ToEnd(ScreenSize size) const;
 
  private:
-  // Appends prompt and text, a line feed if they end at a row's end, and the
-  // move to the cursor's place; remembers what was drawn.
-  void Draw(std::string& out, std::string_view text, size_t cursor,
-            int columns);
+  // A place in the window, from the row where the drawing starts. `column`
+  // may equal the width: the terminal's pending wrap, where the cursor still
+  // shows in the last column and the next character starts a new row.
+  struct Place {
+    int row = 0;
+    int column = 0;
+    bool operator==(const Place&) const = default;
+  };
+  // A place of the text in the layout, from where drawing can start.
+  struct Spot {
+    size_t row = 0;
+    int column = 0;
+    size_t offset = 0;
+  };
+
+  // Takes the cursor to the drawing's first row after the window changed
+  // size (or before the first drawing) and erases from there on.
+  std::string ReturnAfterResize(ScreenSize window);
+  // Draws the rows around the cursor from the drawing's first row, where the
+  // terminal's cursor stands and nothing is shown.
+  void DrawWhole(std::string& out, const PromptedText& content, size_t cursor,
+                 bool keep_top);
+  // The layout row to show first, so that the cursor's row `row` and the
+  // row `first` before it are shown.
+  size_t ChooseTop(const PromptedText& content, size_t row, size_t first,
+                   bool keep_top, bool may_scroll);
+  // The last layout row shown when `top` is shown first.
+  size_t LastShown(const PromptedText& content, size_t top);
+  // Where drawing starts to show a change from `offset` on.
+  Spot ChangeStart(const PromptedText& content, size_t offset);
+  // Writes the rows from `from` to `last` (top_ shown first); the terminal's
+  // cursor is at `from` and nothing is shown after it.
+  void Write(std::string& out, const PromptedText& content, Spot from,
+             size_t last);
+  // Erases from the terminal's cursor to the end of the window.
+  void EraseBelow(std::string& out) const;
+  void MoveTo(std::string& out, Place to);
+  // Notes what is shown for the calls to come.
+  void Remember(const PromptedText& content, std::string_view text,
+                size_t cursor, bool text_changed);
 
   std::string prompt_;
-  std::string shown_text_;   // the text as last drawn
-  size_t shown_cursor_ = 0;  // the cursor as last drawn
-  bool prompt_only_ = true;  // nothing drawn yet: only the prompt is shown
+  RowLayout layout_;
+  bool drawn_ = false;     // false: only the prompt is shown
+  bool finished_ = false;  // Finish was called
+  ScreenSize size_;        // the window at the last drawing
+  size_t top_ = 0;         // the layout row shown on the drawing's first row
+  int rows_shown_ = 0;     // rows of the window the drawing takes
+  // The drawing starts on the window's first row; rows may be inserted and
+  // deleted there to scroll it.
+  bool anchored_ = false;
+  Place cursor_;  // where the terminal's cursor is
+  Place end_;     // where the characters drawn end
+  // While the whole answer fits and is not anchored (so it is small): the
+  // text and cursor as drawn, to follow the terminal's re-wrapping of them.
+  std::string shown_text_;
+  size_t shown_cursor_ = 0;
 };
 
 }  // namespace commitform

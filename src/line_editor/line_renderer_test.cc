@@ -8,246 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "line_editor/char_width.h"
-#include "line_editor/edit_model.h"
-#include "line_editor/key_decoder.h"
+#include "support/virtual_terminal.h"
 
 namespace commitform {
 namespace {
 
-struct Position {
-  int row = 0;
-  int column = 0;
-  bool operator==(const Position&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Position& p) {
-  return out << "(row " << p.row << ", column " << p.column << ")";
-}
-
-// A terminal screen as current terminals keep it: rows of cells, autowrap
-// with the pending-wrap state, wide characters that never straddle two rows,
-// and re-wrapping of the text when the width changes. Understands exactly
-// what the renderer may send; anything else fails the test.
-class VirtualTerminal {
- public:
-  explicit VirtualTerminal(int columns) : columns_(columns) { rows_.resize(1); }
-
-  void Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const unsigned char c = static_cast<unsigned char>(bytes[0]);
-      if (c == '\x1b') {
-        bytes.remove_prefix(Escape(bytes));
-        continue;
-      }
-      if (c == '\r') {
-        column_ = 0;
-        pending_ = false;
-      } else if (c == '\n') {
-        pending_ = false;
-        NextRow();
-      } else if (c < 0x20 || c == 0x7F) {
-        ADD_FAILURE() << "control byte " << static_cast<int>(c);
-      } else {
-        Utf8Char ch = DecodeUtf8(bytes);
-        if (ch.kind != Utf8Char::Kind::kValid) {
-          ADD_FAILURE() << "invalid UTF-8 written";
-          return;
-        }
-        Print(std::string(bytes.substr(0, ch.length)),
-              CharWidth(ch.code_point));
-        bytes.remove_prefix(ch.length);
-        continue;
-      }
-      bytes.remove_prefix(1);
-    }
-  }
-
-  // The text of each row, without the blanks at its end; empty rows at the
-  // end are left out.
-  std::vector<std::string> Screen() const {
-    std::vector<std::string> screen;
-    for (const Row& row : rows_) {
-      std::string text;
-      for (const Cell& cell : row.cells) {
-        if (!cell.right_half) text += cell.text.empty() ? " " : cell.text;
-      }
-      text.erase(text.find_last_not_of(' ') + 1);
-      screen.push_back(text);
-    }
-    while (!screen.empty() && screen.back().empty()) screen.pop_back();
-    return screen;
-  }
-
-  // Where the cursor shows; at a pending wrap, on the last column.
-  Position cursor() const { return {row_, column_}; }
-  bool pending_wrap() const { return pending_; }
-  // Where the last character printed went (its first cell).
-  Position last_placed() const { return last_placed_; }
-
-  // The window gets `columns` wide: each line is wrapped anew, and the
-  // cursor stays on the same cell of its line.
-  void Resize(int columns) {
-    VirtualTerminal wider(columns);
-    std::optional<Position> cursor;
-    bool first_line = true;
-    for (size_t r = 0; r < rows_.size(); ++r) {
-      if (!first_line) wider.Write("\r\n");
-      first_line = false;
-      // One line: this row and those it wrapped into.
-      size_t cells_before = 0;  // of the line, in the rows before
-      size_t cursor_cell = 0;
-      bool cursor_here = false;
-      std::vector<Cell> line;
-      for (;; ++r) {
-        const Row& row = rows_[r];
-        if (static_cast<int>(r) == row_) {
-          cursor_here = true;
-          cursor_cell = cells_before + (pending_ ? columns_ : column_);
-        }
-        for (const Cell& cell : row.cells) {
-          if (!cell.padding) line.push_back(cell);
-        }
-        cells_before += row.cells.size();
-        if (!row.wrapped || r + 1 == rows_.size()) break;
-      }
-      if (!cursor_here) {
-        // Blanks at the end of a line are no part of it.
-        while (!line.empty() && line.back().text.empty() &&
-               !line.back().right_half) {
-          line.pop_back();
-        }
-      }
-      for (size_t i = 0; i < std::max(line.size(), cursor_cell + 1); ++i) {
-        if (cursor_here && i == cursor_cell) {
-          // Where the next character would go.
-          cursor = wider.pending_ ? Position{wider.row_ + 1, 0}
-                                  : Position{wider.row_, wider.column_};
-        }
-        if (i >= line.size()) {
-          if (cursor_here && i < cursor_cell) wider.Write(" ");
-          continue;
-        }
-        if (line[i].right_half) continue;
-        bool wide = i + 1 < line.size() && line[i + 1].right_half;
-        wider.Print(line[i].text.empty() ? " " : line[i].text, wide ? 2 : 1);
-      }
-    }
-    *this = wider;
-    if (cursor) {
-      while (static_cast<int>(rows_.size()) <= cursor->row) NewRow();
-      row_ = cursor->row;
-      column_ = std::min(cursor->column, columns_ - 1);
-      pending_ = false;
-    }
-  }
-
- private:
-  struct Cell {
-    std::string text;         // empty: blank
-    bool right_half = false;  // the second cell of a wide character
-    bool padding = false;     // left blank by a wide character that wrapped
-  };
-  struct Row {
-    std::vector<Cell> cells;
-    bool wrapped = false;  // the text goes on in the next row
-  };
-
-  void NewRow() { rows_.push_back(Row{std::vector<Cell>(columns_), false}); }
-
-  void NextRow() {
-    ++row_;
-    if (row_ == static_cast<int>(rows_.size())) NewRow();
-  }
-
-  Cell& At(int row, int column) {
-    Row& r = rows_[row];
-    if (r.cells.empty()) r.cells.resize(columns_);
-    return r.cells[column];
-  }
-
-  void Print(const std::string& text, int width) {
-    if (width == 0) {
-      // A combining mark joins the character before it.
-      int column = pending_ ? columns_ - 1 : std::max(column_ - 1, 0);
-      if (At(row_, column).right_half && column > 0) --column;
-      At(row_, column).text += text;
-      return;
-    }
-    if (pending_) {
-      rows_[row_].wrapped = true;
-      NextRow();
-      column_ = 0;
-      pending_ = false;
-    }
-    if (width == 2 && column_ == columns_ - 1 && columns_ > 1) {
-      At(row_, column_) = Cell{"", false, true};
-      rows_[row_].wrapped = true;
-      NextRow();
-      column_ = 0;
-    }
-    At(row_, column_) = Cell{text, false, false};
-    if (width == 2 && column_ + 1 < columns_) {
-      At(row_, column_ + 1) = Cell{"", true, false};
-    }
-    last_placed_ = {row_, column_};
-    column_ += width;
-    if (column_ >= columns_) {
-      column_ = columns_ - 1;
-      pending_ = true;
-    }
-  }
-
-  // Carries out the sequence at the start of `bytes`; returns its length.
-  size_t Escape(std::string_view bytes) {
-    size_t end = 2;
-    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
-    if (bytes.size() < 2 || bytes[1] != '[' || end == bytes.size()) {
-      ADD_FAILURE() << "unexpected escape sequence";
-      return bytes.size();
-    }
-    std::string_view digits = bytes.substr(2, end - 2);
-    int n = digits.empty() ? 0 : std::stoi(std::string(digits));
-    pending_ = false;
-    switch (bytes[end]) {
-      case 'A':
-        row_ = std::max(row_ - std::max(n, 1), 0);
-        break;
-      case 'B':
-        // Down, never past the last row there is.
-        row_ =
-            std::min(row_ + std::max(n, 1), static_cast<int>(rows_.size()) - 1);
-        break;
-      case 'C':
-        column_ = std::min(column_ + std::max(n, 1), columns_ - 1);
-        break;
-      case 'H':
-        EXPECT_TRUE(digits.empty());
-        row_ = column_ = 0;
-        break;
-      case 'J':
-        EXPECT_TRUE(n == 0 || n == 2) << "ESC[" << n << "J";
-        if (n == 2) {
-          for (Row& row : rows_) row = Row{std::vector<Cell>(columns_), false};
-          break;
-        }
-        rows_.resize(row_ + 1);
-        for (int c = column_; c < columns_; ++c) At(row_, c) = Cell{};
-        rows_[row_].wrapped = false;
-        break;
-      default:
-        ADD_FAILURE() << "unexpected sequence ending in " << bytes[end];
-    }
-    return end + 1;
-  }
-
-  int columns_;
-  std::vector<Row> rows_;
-  int row_ = 0;
-  int column_ = 0;
-  bool pending_ = false;
-  Position last_placed_;
-};
+constexpr size_t kUnchanged = std::string_view::npos;
 
 // The prompts of the program: the one of the short description, and the one
 // of the breaking change, wider than 80 columns.
@@ -259,98 +27,301 @@ constexpr std::string_view kBreakingPrompt =
 // What the questions before left on the screen; a redraw must not touch it.
 constexpr std::string_view kEarlier = "选择或输入一个提交类型(必填): 1\r\n\r\n";
 
-// What the screen must show: the earlier lines, prompt and text as the
-// terminal shows them when written out, and the cursor where the character
-// after it is (or would be) drawn.
-struct Expected {
-  std::vector<std::string> screen;
-  Position cursor;
-};
+// A window high enough for every answer drawn in it.
+ScreenSize Tall(int columns) { return {columns, VirtualTerminal::kTall}; }
 
-Expected Written(std::string_view prompt, std::string_view text, size_t cursor,
-                 int columns) {
-  VirtualTerminal whole(columns);
-  whole.Write(kEarlier);
-  whole.Write(prompt);
-  whole.Write(text);
-  VirtualTerminal before(columns);
-  before.Write(kEarlier);
-  before.Write(prompt);
-  before.Write(text.substr(0, cursor));
-  if (cursor < text.size()) {
-    before.Write(text.substr(cursor, DecodeUtf8(text.substr(cursor)).length));
-  } else {
-    before.Write("X");
-  }
-  return {whole.Screen(), before.last_placed()};
-}
-
-// One question at a terminal: the editor, the renderer and the screen.
-struct Session {
-  Session(std::string_view prompt, int columns)
-      : prompt(prompt), terminal(columns), editor(&history), renderer(prompt) {
-    terminal.Write(kEarlier);
-    terminal.Write(prompt);
-  }
-
-  // Presses the keys one by one, checking the screen after each.
-  void Press(std::string_view keys, int columns) {
-    while (!keys.empty()) {
-      std::optional<DecodedKey> key = DecodeKey(keys, false);
-      std::string_view bytes = keys.substr(0, key->length);
-      keys.remove_prefix(key->length);
-      switch (editor.Apply(*key)) {
-        case EditModel::Outcome::kRedraw:
-          terminal.Write(
-              renderer.Update(editor.text(), editor.cursor(), columns));
-          break;
-        default:
-          continue;
-      }
-      Expected want = Written(prompt, editor.text(), editor.cursor(), columns);
-      ASSERT_EQ(terminal.Screen(), want.screen)
-          << "at " << columns << " columns, after key " << bytes;
-      ASSERT_EQ(terminal.cursor(), want.cursor)
-          << "at " << columns << " columns, after key " << bytes;
-    }
-  }
-
-  std::string_view prompt;
-  VirtualTerminal terminal;
-  std::vector<std::string> history;
-  EditModel editor;
-  LineRenderer renderer;
-};
-
-std::string Repeat(std::string_view keys, int times) {
+// `count` different Chinese characters, as a long answer holds them.
+std::string ChineseText(int count) {
   std::string out;
-  for (int i = 0; i < times; ++i) out += keys;
+  for (int i = 0; i < count; ++i) {
+    const char32_t cp = 0x4E00 + static_cast<char32_t>((i * 37) % 0x5000);
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
   return out;
 }
 
-// A long answer typed, then edited across its wraps: the screen shows exactly
-// the text, and the cursor stands where the editor has it, after every key.
-TEST(LineRendererTest, KeepsAWrappedAnswerRightThroughEdits) {
-  const std::string left = "\x1b[D";
-  const std::string keys =
-      "修复登录页面在网络缓慢时超时的问题并补充重试逻辑与日志记录 retry "
-      "after timeout" +
-      Repeat(left, 21) + "\x7F\x7F录入" + "\x01" + Repeat("\x1b[1;5C", 2) +
-      Repeat("\x1b[C", 7) + "\x17" + "一二三四五六七八九十" + "\x05" +
-      Repeat("\x7F", 3) + "\x1b[H" + "\x1b[3~\x1b[3~" + "\x0B" + "全新的回答" +
-      "\x15";
+std::string AsciiText(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += (i % 7 == 6) ? ' ' : static_cast<char>('a' + i % 26);
+  }
+  return out;
+}
+
+// Writes `text` out as the renderer lays it out: a line break starts a new
+// row (a row of its own after a full row, unless `echo`: the terminal's own
+// echo of a typed line adds none), a tab is spaces to the next multiple of 8
+// columns of the row.
+void WriteOut(VirtualTerminal& terminal, std::string_view text, int columns,
+              bool echo = false) {
+  while (!text.empty()) {
+    if (text[0] == '\n') {
+      terminal.Write(terminal.pending_wrap() && !echo ? " \r\n" : "\r\n");
+      text.remove_prefix(1);
+    } else if (text[0] == '\t') {
+      const int column = terminal.pending_wrap() ? 0 : terminal.cursor().column;
+      terminal.Write(
+          std::string(std::min(8 - column % 8, columns - column), ' '));
+      text.remove_prefix(1);
+    } else {
+      const size_t length = DecodeUtf8(text).length;
+      terminal.Write(text.substr(0, length));
+      text.remove_prefix(length);
+    }
+  }
+}
+
+// Prompt and text written out from the top of a terminal: its rows, where
+// the character at `cursor` is (or would be) drawn, and where the one before
+// it went.
+struct Reference {
+  std::vector<std::string> rows;
+  Position cursor;
+  std::optional<Position> before_cursor;
+};
+
+Reference WrittenOut(std::string_view prompt, std::string_view text,
+                     size_t cursor, int columns) {
+  Reference reference;
+  VirtualTerminal whole(columns);
+  whole.Write(prompt);
+  WriteOut(whole, text, columns);
+  reference.rows = whole.Screen();
+  VirtualTerminal before(columns);
+  before.Write(prompt);
+  WriteOut(before, text.substr(0, cursor), columns);
+  if (cursor > 0 && text[cursor - 1] != '\n') {
+    reference.before_cursor = before.last_placed();
+  }
+  const std::string_view rest = text.substr(cursor);
+  if (!rest.empty() && rest[0] != '\n' && rest[0] != '\t') {
+    before.Write(rest.substr(0, DecodeUtf8(rest).length));
+  } else {
+    before.Write("X");
+  }
+  reference.cursor = before.last_placed();
+  return reference;
+}
+
+// The rows a terminal shows after `bytes`, up to (not including) the row of
+// its cursor.
+std::vector<std::string> RowsAbove(std::string_view bytes, int columns) {
+  VirtualTerminal terminal(columns);
+  terminal.Write(bytes);
+  std::vector<std::string> rows = terminal.Screen();
+  rows.resize(terminal.cursor().row);
+  return rows;
+}
+
+std::vector<std::string> Trimmed(std::vector<std::string> rows) {
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The window shows the rows of the answer written out around the cursor,
+// below what is left of the earlier rows, with the cursor where the written
+// out answer has it and the character before it in view; and, unless the
+// window changed size (when the terminal itself may push rows out), nothing of
+// the answer has gone into the scrollback.
+void ExpectShown(const VirtualTerminal& terminal,
+                 const std::vector<std::string>& earlier,
+                 const std::vector<std::string>& scrolled_by_prompt,
+                 std::string_view prompt, std::string_view text, size_t cursor,
+                 ScreenSize size, bool resized = false) {
+  const Reference want = WrittenOut(prompt, text, cursor, size.columns);
+  const std::vector<std::string> scrollback = terminal.Scrollback();
+  const size_t kept = std::min(scrollback.size(), earlier.size());
+  // The earlier rows still in the window stand above the answer.
+  const int above = static_cast<int>(earlier.size() - kept);
+  const Position at = terminal.cursor();
+  const int top = want.cursor.row - (at.row - above);  // answer's first row
+  ASSERT_GE(top, 0) << "cursor " << at << ", wanted " << want.cursor;
+  EXPECT_EQ(at.column, want.cursor.column) << "cursor " << at;
+  if (!resized) {
+    // A prompt taller than the window has scrolled rows out itself.
+    const std::vector<std::string>& before = std::max(
+        earlier, scrolled_by_prompt,
+        [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    ASSERT_LE(scrollback.size(), before.size()) << "answer in the scrollback";
+    EXPECT_TRUE(
+        std::equal(scrollback.begin(), scrollback.end(), before.begin()))
+        << "answer in the scrollback";
+    if (top > 0) {
+      EXPECT_EQ(above, 0) << "earlier rows above the answer's middle";
+    }
+  }
+  std::vector<std::string> shown(earlier.begin() + kept, earlier.end());
+  for (size_t r = top; r < want.rows.size(); ++r) shown.push_back(want.rows[r]);
+  if (static_cast<int>(shown.size()) > size.rows) shown.resize(size.rows);
+  EXPECT_EQ(terminal.Screen(), Trimmed(shown));
+  if (want.before_cursor && size.rows >= 2) {
+    EXPECT_GE(want.before_cursor->row, top)
+        << "the character before the cursor is out of the window";
+  }
+}
+
+// One answer at a terminal: the text and cursor as an editor keeps them, the
+// renderer and the screen. The edits note where the text changed, as the
+// editing model does, for the next drawing.
+struct Session {
+  Session(std::string_view prompt, ScreenSize size)
+      : prompt(prompt),
+        size(size),
+        terminal(size.columns, size.rows),
+        renderer(prompt) {
+    terminal.Write(kEarlier);
+    earlier = RowsAbove(kEarlier, size.columns);
+    terminal.Write(prompt);
+    scrolled_by_prompt = terminal.Scrollback();
+  }
+
+  void Type(std::string_view typed) {
+    text.insert(cursor, typed);
+    Changed(cursor);
+    cursor += typed.size();
+  }
+  void Left(int times = 1) {
+    for (int i = 0; i < times && cursor > 0; ++i) cursor = Before(cursor);
+  }
+  void Right(int times = 1) {
+    for (int i = 0; i < times && cursor < text.size(); ++i) {
+      cursor = After(cursor);
+    }
+  }
+  void Home() { cursor = 0; }
+  void End() { cursor = text.size(); }
+  void Backspace(int times = 1) {
+    for (int i = 0; i < times && cursor > 0; ++i) {
+      const size_t from = Before(cursor);
+      text.erase(from, cursor - from);
+      cursor = from;
+      Changed(from);
+    }
+  }
+  void Delete(int times = 1) {
+    for (int i = 0; i < times && cursor < text.size(); ++i) {
+      text.erase(cursor, After(cursor) - cursor);
+      Changed(cursor);
+    }
+  }
+  void DeleteToStart() {
+    text.erase(0, cursor);
+    cursor = 0;
+    Changed(0);
+  }
+  void DeleteToEnd() {
+    text.erase(cursor);
+    Changed(cursor);
+  }
+
+  // Draws what the edits since the last drawing changed; returns the bytes.
+  std::string Draw() {
+    std::string bytes = renderer.Update(text, cursor, changed, size);
+    changed = kUnchanged;
+    terminal.Write(bytes);
+    return bytes;
+  }
+  void Resize(ScreenSize to) {
+    size = to;
+    terminal.Resize(to.columns, to.rows);
+    // Lines the terminal re-wraps.
+    earlier = RowsAbove(kEarlier, to.columns);
+  }
+  void Expect(bool resized = false) const {
+    ExpectShown(terminal, earlier, scrolled_by_prompt, prompt, text, cursor,
+                size, resized);
+  }
+
+  size_t Before(size_t at) const {
+    do --at;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    return at;
+  }
+  size_t After(size_t at) const {
+    return at + DecodeUtf8(std::string_view(text).substr(at)).length;
+  }
+  void Changed(size_t at) { changed = std::min(changed, at); }
+
+  std::string_view prompt;
+  ScreenSize size;
+  VirtualTerminal terminal;
+  std::vector<std::string> earlier;
+  std::vector<std::string> scrolled_by_prompt;
+  LineRenderer renderer;
+  std::string text;
+  size_t cursor = 0;
+  size_t changed = kUnchanged;
+};
+
+using Edit = void (*)(Session&);
+
+// A long answer typed, with a tab and line breaks, then edited across its
+// rows and lines.
+const Edit kEdits[] = {
+    [](Session& s) { s.Type("修复登录页面在网络缓慢时超时的问题"); },
+    [](Session& s) { s.Type("并补充重试逻辑与日志记录 retry after timeout"); },
+    [](Session& s) { s.Left(21); },
+    [](Session& s) { s.Backspace(2); },
+    [](Session& s) { s.Type("录入"); },
+    [](Session& s) { s.Type("\t"); },
+    [](Session& s) { s.Home(); },
+    [](Session& s) { s.Right(9); },
+    [](Session& s) { s.Type("\n"); },
+    [](Session& s) { s.Right(7); },
+    [](Session& s) { s.Backspace(3); },
+    [](Session& s) { s.Type("一二三四五六七八九十"); },
+    [](Session& s) { s.End(); },
+    [](Session& s) { s.Type("\n\n第三段\tend"); },
+    [](Session& s) { s.Left(5); },
+    [](Session& s) { s.Backspace(4); },
+    [](Session& s) { s.Backspace(3); },
+    [](Session& s) { s.Home(); },
+    [](Session& s) { s.Delete(2); },
+    [](Session& s) { s.Right(3); },
+    [](Session& s) { s.DeleteToEnd(); },
+    [](Session& s) { s.Type("全新的回答"); },
+    [](Session& s) { s.DeleteToStart(); },
+    [](Session& s) { s.Type("ab\tc"); },
+};
+
+// After every edit, whatever the width, the height and the prompt, the window
+// shows exactly the answer around the cursor; also when several edits come
+// between two drawings.
+TEST(LineRendererTest, KeepsAnAnswerRightThroughEdits) {
+  const ScreenSize kSizes[] = {Tall(80), Tall(33), Tall(30), Tall(10), Tall(9),
+                               Tall(3),  Tall(2),  Tall(1),  {80, 3},  {33, 4},
+                               {30, 2},  {10, 5},  {9, 7},   {3, 4},   {2, 1}};
   for (std::string_view prompt : {kSubjectPrompt, kBreakingPrompt}) {
-    for (int columns : {80, 33, 30, 10, 9, 3, 2, 1}) {
-      SCOPED_TRACE(std::string(prompt) + " at " + std::to_string(columns));
-      Session session(prompt, columns);
-      session.Press(keys, columns);
+    for (ScreenSize size : kSizes) {
+      for (int edits_per_drawing : {1, 3}) {
+        SCOPED_TRACE(std::string(prompt) + " in " +
+                     std::to_string(size.columns) + "x" +
+                     std::to_string(size.rows) + ", " +
+                     std::to_string(edits_per_drawing) + " edits a drawing");
+        Session session(prompt, size);
+        int pending = 0;
+        for (size_t i = 0; i < std::size(kEdits); ++i) {
+          kEdits[i](session);
+          if (++pending < edits_per_drawing && i + 1 < std::size(kEdits)) {
+            continue;
+          }
+          pending = 0;
+          session.Draw();
+          SCOPED_TRACE("after edit " + std::to_string(i) + ": " + session.text);
+          session.Expect();
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
     }
   }
 }
 
 TEST(LineRendererTest, WrapsAsTheTerminalDoes) {
-  // The prompt is 6 columns wide, each character of the text 2.
+  // The prompt is 6 columns wide, each Chinese character 2.
   struct Case {
+    std::string text;
     int columns;
     size_t cursor;
     std::vector<std::string> screen;
@@ -359,83 +330,216 @@ TEST(LineRendererTest, WrapsAsTheTerminalDoes) {
   const std::string text = "修复登录";
   const Case kCases[] = {
       // Fills the first row exactly: the cursor at the end goes to the next.
-      {8, text.size(), {"问题: 修", "复登录"}, {1, 6}},
-      {10, text.size(), {"问题: 修复", "登录"}, {1, 4}},
-      {10, 6, {"问题: 修复", "登录"}, {1, 0}},
-      {14, text.size(), {"问题: 修复登录"}, {1, 0}},
+      {text, 8, text.size(), {"问题: 修", "复登录"}, {1, 6}},
+      {text, 10, text.size(), {"问题: 修复", "登录"}, {1, 4}},
+      {text, 10, 6, {"问题: 修复", "登录"}, {1, 0}},
+      {text, 14, text.size(), {"问题: 修复登录"}, {1, 0}},
       // A wide character that does not fit leaves the last column blank.
-      {9, text.size(), {"问题: 修", "复登录"}, {1, 6}},
-      {9, 3, {"问题: 修", "复登录"}, {1, 0}},
-      {7, 0, {"问题:", "修复登", "录"}, {1, 0}},
+      {text, 9, text.size(), {"问题: 修", "复登录"}, {1, 6}},
+      {text, 9, 3, {"问题: 修", "复登录"}, {1, 0}},
+      {text, 7, 0, {"问题:", "修复登", "录"}, {1, 0}},
+      // A tab reaches the next multiple of 8 columns of its row; the prompt
+      // counts on the first.
+      {"a\tb", 80, 3, {"问题: a b"}, {0, 9}},
+      {"a\tb", 80, 1, {"问题: a b"}, {0, 7}},
+      {"\t\tb", 80, 2, {"问题: " + std::string(10, ' ') + "b"}, {0, 16}},
+      {"ab\t\tc", 10, 4, {"问题: ab", "        c"}, {1, 8}},
+      // At the row's end a tab fills it; the next character starts a row.
+      {"abcd\tx", 12, 5, {"问题: abcd", "x"}, {1, 0}},
+      {"abcd\tx", 11, 4, {"问题: abcd", "x"}, {0, 10}},
+      {"abcd\tx", 10, 4, {"问题: abcd", "        x"}, {1, 0}},
+      {"a\tb", 3, 3, {"问", "题:", " a", "b"}, {3, 1}},
+      // A line break starts a new row, after a full row a row of its own.
+      {"修复\n登录", 80, 6, {"问题: 修复", "登录"}, {0, 10}},
+      {"修复\n登录", 80, 7, {"问题: 修复", "登录"}, {1, 0}},
+      {"修复\n登录", 10, 6, {"问题: 修复", "", "登录"}, {1, 0}},
+      {"修复\n登录", 10, 7, {"问题: 修复", "", "登录"}, {2, 0}},
+      {"\n\n修", 80, 1, {"问题:", "", "修"}, {1, 0}},
+      {"\n\n修", 80, 5, {"问题:", "", "修"}, {2, 2}},
   };
   for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.columns) + ", cursor " +
+                 std::to_string(c.cursor));
     VirtualTerminal terminal(c.columns);
     terminal.Write("问题: ");
     LineRenderer renderer("问题: ");
-    terminal.Write(renderer.Update(text, c.cursor, c.columns));
-    EXPECT_EQ(terminal.Screen(), c.screen) << c.columns << " columns";
-    EXPECT_EQ(terminal.cursor(), c.position) << c.columns << " columns";
+    terminal.Write(renderer.Update(c.text, c.cursor, 0, Tall(c.columns)));
+    EXPECT_EQ(terminal.Screen(), c.screen);
+    EXPECT_EQ(terminal.cursor(), c.position);
   }
 }
 
-// After Enter the screen is as after the terminal's own echo of the line:
-// text and cursor as written out, then a carriage return and line feed.
+// An answer taller than the window: edited at its start, at its end and in
+// its middle, moved through with the cursor, the window always shows the rows
+// around the cursor and nothing of the answer reaches the scrollback.
+TEST(LineRendererTest, KeepsATallAnswerInTheWindow) {
+  struct Case {
+    std::string answer;
+    ScreenSize size;
+  };
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "第" + std::to_string(i) + "行\n";
+  const Case kCases[] = {
+      {ChineseText(1500), {60, 15}},       {ChineseText(1500), {80, 24}},
+      {ChineseText(700), {21, 5}},         {AsciiText(3000), {120, 12}},
+      {lines + ChineseText(90), {40, 10}}, {lines, {7, 3}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + "x" +
+                 std::to_string(c.size.rows) + ": " + c.answer.substr(0, 30));
+    Session session(kSubjectPrompt, c.size);
+    session.Type(c.answer);
+    session.Draw();
+    session.Expect();
+    // The answer fills the window: from now on it never scrolls.
+    const int scrolled = session.terminal.scrollback_rows();
+    auto step = [&](const char* what, Edit edit, int times) {
+      for (int i = 0; i < times; ++i) {
+        edit(session);
+        session.Draw();
+        SCOPED_TRACE(std::string(what) + " #" + std::to_string(i));
+        session.Expect();
+        ASSERT_EQ(session.terminal.scrollback_rows(), scrolled);
+      }
+    };
+    step(
+        "home", [](Session& s) { s.Home(); }, 1);
+    step(
+        "type at the start", [](Session& s) { s.Type("改"); }, 40);
+    step(
+        "type a line break at the start", [](Session& s) { s.Type("\n"); }, 3);
+    step(
+        "right", [](Session& s) { s.Right(); }, 200);
+    step(
+        "next rows", [](Session& s) { s.Right(37); }, 30);
+    step(
+        "left", [](Session& s) { s.Left(); }, 300);
+    step(
+        "end", [](Session& s) { s.End(); }, 1);
+    step(
+        "type at the end", [](Session& s) { s.Type("尾x"); }, 90);
+    step(
+        "backspace at the end", [](Session& s) { s.Backspace(); }, 200);
+    step(
+        "left", [](Session& s) { s.Left(11); }, 40);
+    step(
+        "delete", [](Session& s) { s.Delete(3); }, 20);
+    step(
+        "paste", [](Session& s) { s.Type(ChineseText(300) + "\n\tx"); }, 2);
+    step(
+        "home", [](Session& s) { s.Home(); }, 1);
+    step(
+        "end", [](Session& s) { s.End(); }, 1);
+    step(
+        "delete to start", [](Session& s) { s.Left(30); }, 1);
+    step(
+        "delete to start", [](Session& s) { s.DeleteToStart(); }, 1);
+    step(
+        "type", [](Session& s) { s.Type("新"); }, 3);
+  }
+}
+
+// Prompt and answer are written out whole on Enter, as the terminal's echo
+// of the typed line writes them; for an answer taller than the window the
+// rows above the window go into the scrollback after the earlier ones.
 TEST(LineRendererTest, FinishesAsTheEchoOfEnterDoes) {
   struct Case {
     std::string_view prompt;
     std::string text;
     size_t cursor;
-    int columns;
+    ScreenSize size;
   };
   const std::string answer = "修复登录超时";
+  const std::string tall = ChineseText(400);
   const Case kCases[] = {
-      {"问题: ", answer, answer.size(), 80},
-      {"问题: ", answer, 3, 80},
-      {"问题: ", answer, 0, 18},  // exactly fills the row
-      {"问题: ", answer, 3, 9},   // fills rows, a blank in the first
-      {"问题: ", answer, 6, 6},   // the prompt fills its row
-      {"问题: ", "", 0, 6},       // and nothing typed
-      {"问题: ", "", 0, 80},
-      {kBreakingPrompt, answer, 0, 80},
-      {kBreakingPrompt, answer + answer + answer + answer, 9, 80},
-      {kBreakingPrompt, "", 0, 80},
+      {"问题: ", answer, answer.size(), Tall(80)},
+      {"问题: ", answer, 3, Tall(80)},
+      {"问题: ", answer, 0, Tall(18)},  // exactly fills the row
+      {"问题: ", answer, 3, Tall(9)},   // fills rows, a blank in the first
+      {"问题: ", answer, 6, Tall(6)},   // the prompt fills its row
+      {"问题: ", "", 0, Tall(6)},       // and nothing typed
+      {"问题: ", "", 0, Tall(80)},
+      {"问题: ", "第一行\n\n第三行\tx", 3, Tall(80)},
+      {"问题: ", "修复登\n录", 3, Tall(12)},  // a line break after a full row
+      {"问题: ", "修复\t", 0, Tall(16)},      // a tab up to the row's end
+      {kBreakingPrompt, answer, 0, Tall(80)},
+      {kBreakingPrompt, answer + answer + answer + answer, 9, Tall(80)},
+      {kBreakingPrompt, "", 0, Tall(80)},
+      {kSubjectPrompt, tall, 0, {60, 15}},
+      {kSubjectPrompt, tall, tall.size(), {60, 15}},
+      {kSubjectPrompt, tall + "\n尾", 300, {30, 4}},
+      {kSubjectPrompt, tall.substr(0, 237), 0, {40, 5}},  // full last row
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.prompt) + c.text + " at " +
-                 std::to_string(c.columns));
-    VirtualTerminal terminal(c.columns);
+    SCOPED_TRACE(std::string(c.prompt) + c.text.substr(0, 30) + " at " +
+                 std::to_string(c.size.columns) + "x" +
+                 std::to_string(c.size.rows));
+    VirtualTerminal terminal(c.size.columns, c.size.rows);
     terminal.Write(kEarlier);
     terminal.Write(c.prompt);
     LineRenderer renderer(c.prompt);
     if (!c.text.empty()) {
-      terminal.Write(renderer.Update(c.text, c.cursor, c.columns));
+      terminal.Write(renderer.Update(c.text, c.cursor, 0, c.size));
     }
-    terminal.Write(renderer.Finish(c.text, c.columns));
+    terminal.Write(renderer.Finish(c.text, c.size));
 
-    VirtualTerminal echoed(c.columns);
+    VirtualTerminal echoed(c.size.columns, c.size.rows);
     echoed.Write(kEarlier);
     echoed.Write(c.prompt);
-    echoed.Write(c.text);
+    WriteOut(echoed, c.text, c.size.columns, /*echo=*/true);
     echoed.Write("\r\n");
+    EXPECT_EQ(terminal.Scrollback(), echoed.Scrollback());
     EXPECT_EQ(terminal.Screen(), echoed.Screen());
     EXPECT_EQ(terminal.cursor(), echoed.cursor());
     EXPECT_FALSE(terminal.pending_wrap());
   }
 }
 
-// The width is read again at each redraw; the terminal has re-wrapped what it
+// The size is read again at each drawing; the terminal has re-wrapped what it
 // shows in between.
-TEST(LineRendererTest, RedrawsRightAfterTheWindowChangesWidth) {
-  const std::string keys =
-      "修复登录页面在网络缓慢时超时的问题并补充重试逻辑与日志记录以及" +
-      Repeat("\x1b[D", 5);
+TEST(LineRendererTest, RedrawsRightAfterTheWindowChangesSize) {
+  struct Case {
+    std::string_view prompt;
+    std::string text;
+    ScreenSize from;
+    ScreenSize to;
+  };
+  const std::string wrapped =
+      "修复登录页面在网络缓慢时超时的问题并补充重试逻辑与日志记录以及";
+  const std::string tall = ChineseText(600);
+  std::vector<Case> cases;
   for (std::string_view prompt : {kSubjectPrompt, kBreakingPrompt}) {
-    for (int resized : {50, 120, 33, 13}) {
-      SCOPED_TRACE(std::string(prompt) + " to " + std::to_string(resized));
-      Session session(prompt, 80);
-      session.Press(keys, 80);
-      session.terminal.Resize(resized);
-      session.Press("\x1b[D!\x7F\x05", resized);
+    for (int columns : {50, 120, 33, 13}) {
+      cases.push_back({prompt, wrapped, Tall(80), Tall(columns)});
+    }
+    cases.push_back({prompt, "修复\t登录\n超时的问题\n", Tall(80), Tall(21)});
+  }
+  cases.push_back({kSubjectPrompt, tall, {60, 15}, {60, 10}});
+  cases.push_back({kSubjectPrompt, tall, {60, 15}, {60, 30}});
+  cases.push_back({kSubjectPrompt, tall, {60, 15}, {45, 15}});
+  cases.push_back({kSubjectPrompt, tall, {60, 15}, {80, 6}});
+  cases.push_back({kSubjectPrompt, wrapped, {40, 8}, {20, 3}});
+  for (const Case& c : cases) {
+    for (int left : {0, 5, 300}) {
+      SCOPED_TRACE(
+          std::string(c.prompt) + " from " + std::to_string(c.from.columns) +
+          "x" + std::to_string(c.from.rows) + " to " +
+          std::to_string(c.to.columns) + "x" + std::to_string(c.to.rows) +
+          ", " + std::to_string(left) + " left");
+      Session session(c.prompt, c.from);
+      session.Type(c.text);
+      session.Left(left);
+      session.Draw();
+      session.Resize(c.to);
+      session.Draw();
+      session.Expect(/*resized=*/true);
+      for (Edit edit :
+           {+[](Session& s) { s.Left(); }, +[](Session& s) { s.Type("!"); },
+            +[](Session& s) { s.Backspace(); }, +[](Session& s) { s.End(); }}) {
+        edit(session);
+        session.Draw();
+        session.Expect(/*resized=*/true);
+      }
     }
   }
 }
@@ -457,92 +561,230 @@ TEST(LineRendererTest, RedrawsRightAfterAResizeFromAFullRow) {
       for (int resized : {columns + 12, columns - 7}) {
         SCOPED_TRACE(std::string(prompt) + " at " + std::to_string(columns) +
                      " to " + std::to_string(resized));
-        Session session(prompt, columns);
-        session.Press(text, columns);
-        session.terminal.Resize(resized);
-        session.Press("?\x1b[D", resized);
+        Session session(prompt, Tall(columns));
+        session.Type(text);
+        session.Draw();
+        session.Resize(Tall(resized));
+        session.Type("?");
+        session.Draw();
+        session.Expect();
+        session.Left();
+        session.Draw();
+        session.Expect();
       }
     }
   }
 }
 
-// Cut short with the cursor anywhere in a wrapped answer, the cursor goes to
-// where writing the prompt and the answer would leave it, and the screen
-// stays as it was.
+// Cut short with the cursor anywhere, the cursor goes after the last
+// character shown, and the screen stays as it was.
 TEST(LineRendererTest, MovesToTheEndWithoutDrawing) {
   const std::string text = "修复登录模块在网络很慢时超时退出的问题并补充测试ab";
+  const std::string tall = ChineseText(300);
+  struct Case {
+    std::string_view prompt;
+    std::string text;
+    ScreenSize size;
+  };
+  std::vector<Case> cases;
   for (std::string_view prompt : {kSubjectPrompt, kBreakingPrompt}) {
     for (int columns : {80, 40, 33, 9}) {
-      for (size_t cursor :
-           {size_t{0}, size_t{6}, text.size() - 1, text.size()}) {
-        SCOPED_TRACE(std::string(prompt) + " at " + std::to_string(columns) +
-                     ", cursor " + std::to_string(cursor));
-        VirtualTerminal terminal(columns);
-        terminal.Write(kEarlier);
-        terminal.Write(prompt);
-        LineRenderer renderer(prompt);
-        terminal.Write(renderer.Update(text, cursor, columns));
-        const std::vector<std::string> drawn = terminal.Screen();
-        VirtualTerminal want(columns);
-        want.Write(kEarlier);
-        want.Write(prompt);
-        want.Write(text);
-        Position end = want.cursor();
-        if (want.pending_wrap()) end = {end.row + 1, 0};
+      cases.push_back({prompt, text, Tall(columns)});
+    }
+    cases.push_back({prompt, "第一行\n第二行\t\n", Tall(12)});
+  }
+  cases.push_back({kSubjectPrompt, tall, {40, 6}});
+  cases.push_back({kSubjectPrompt, tall, {41, 6}});
+  for (const Case& c : cases) {
+    for (size_t cursor :
+         {size_t{0}, size_t{6}, c.text.size() - 1, c.text.size()}) {
+      SCOPED_TRACE(std::string(c.prompt) + " at " +
+                   std::to_string(c.size.columns) + "x" +
+                   std::to_string(c.size.rows) + ", cursor " +
+                   std::to_string(cursor));
+      VirtualTerminal terminal(c.size.columns, c.size.rows);
+      terminal.Write(kEarlier);
+      terminal.Write(c.prompt);
+      LineRenderer renderer(c.prompt);
+      terminal.Write(renderer.Update(c.text, cursor, 0, c.size));
+      const std::vector<std::string> drawn = terminal.Screen();
+      terminal.Write(renderer.ToEnd(c.size));
+      EXPECT_EQ(terminal.Screen(), drawn);
+      EXPECT_LE(renderer.ToEnd(c.size).size(), 64u);
 
-        terminal.Write(renderer.ToEnd(columns));
-        EXPECT_EQ(terminal.Screen(), drawn);
-        EXPECT_EQ(terminal.cursor(), end);
+      // After the last character on the window's last row of the answer.
+      const std::string last_row = drawn.back();
+      int width = 0;
+      for (std::string_view rest = last_row; !rest.empty();) {
+        Utf8Char ch = DecodeUtf8(rest);
+        width += CharWidth(ch.code_point);
+        rest.remove_prefix(ch.length);
       }
+      Position end = {static_cast<int>(drawn.size()) - 1, width};
+      if (c.size.rows == VirtualTerminal::kTall) {
+        // The whole answer is shown: where writing it out leaves the cursor.
+        VirtualTerminal want(c.size.columns);
+        want.Write(kEarlier);
+        want.Write(c.prompt);
+        WriteOut(want, c.text, c.size.columns);
+        end = want.cursor();
+        if (want.pending_wrap()) end = {end.row + 1, 0};
+      } else {
+        end.column = std::min(end.column, c.size.columns - 1);
+      }
+      EXPECT_EQ(terminal.cursor(), end);
     }
   }
 }
 
 TEST(LineRendererTest, DrawsAnewOnTheCurrentRow) {
   const std::string text = "修复登录超时问题";
-  for (int columns : {80, 20, 9}) {
-    VirtualTerminal terminal(columns);
+  const std::string tall = ChineseText(500);
+  for (ScreenSize size : {Tall(80), Tall(20), Tall(9), ScreenSize{30, 8}}) {
+    const std::string& answer = size.rows < 100 ? tall : text;
+    SCOPED_TRACE(std::to_string(size.columns) + "x" +
+                 std::to_string(size.rows));
+    VirtualTerminal terminal(size.columns, size.rows);
     terminal.Write(kEarlier);
     terminal.Write(kSubjectPrompt);
     LineRenderer renderer(kSubjectPrompt);
-    terminal.Write(renderer.Update(text, text.size(), columns));
+    terminal.Write(renderer.Update(answer, answer.size(), 0, size));
     // As after the program was stopped and resumed: the shell wrote a line.
     terminal.Write("\r\n[1]+  Stopped\r\n");
     VirtualTerminal want = terminal;
     want.Write(kSubjectPrompt);
-    want.Write(text);
-    VirtualTerminal before_cursor = terminal;
-    before_cursor.Write(kSubjectPrompt);
-    before_cursor.Write("修复");
+    want.Write(answer);
 
-    terminal.Write(renderer.DrawAnew(text, 6, columns));
+    terminal.Write(renderer.DrawAnew(answer, 6, size));
     // Then a key as usual.
-    terminal.Write(renderer.Update(text, 3, columns));
-    EXPECT_EQ(terminal.Screen(), want.Screen()) << columns;
-    EXPECT_EQ(terminal.cursor(), before_cursor.last_placed()) << columns;
+    terminal.Write(renderer.Update(answer, 3, kUnchanged, size));
+    if (size.rows > 100) {
+      EXPECT_EQ(terminal.Screen(), want.Screen());
+      EXPECT_EQ(
+          terminal.cursor().column,
+          WrittenOut(kSubjectPrompt, answer, 3, size.columns).cursor.column);
+    } else {
+      // The window shows the answer's first rows from its top.
+      const Reference reference =
+          WrittenOut(kSubjectPrompt, answer, 3, size.columns);
+      std::vector<std::string> rows(reference.rows.begin(),
+                                    reference.rows.begin() + size.rows);
+      EXPECT_EQ(terminal.Screen(), rows);
+      EXPECT_EQ(terminal.cursor(), reference.cursor);
+    }
   }
 }
 
 TEST(LineRendererTest, ClearsTheScreenAndDrawsAtTheTop) {
   const std::string text = "修复登录超时问题";
-  for (int columns : {80, 20}) {
-    VirtualTerminal terminal(columns);
+  const std::string tall = ChineseText(500);
+  for (ScreenSize size : {Tall(80), Tall(20), ScreenSize{30, 8}}) {
+    const std::string& answer = size.rows < 100 ? tall : text;
+    SCOPED_TRACE(std::to_string(size.columns) + "x" +
+                 std::to_string(size.rows));
+    VirtualTerminal terminal(size.columns, size.rows);
     terminal.Write(kEarlier);
     terminal.Write(kBreakingPrompt);
     LineRenderer renderer(kBreakingPrompt);
-    terminal.Write(renderer.Update(text, text.size(), columns));
-    terminal.Write(renderer.ClearScreen(text, 3, columns));
-    terminal.Write(renderer.Update(text, 0, columns));
+    terminal.Write(renderer.Update(answer, answer.size(), 0, size));
+    terminal.Write(renderer.ClearScreen(answer, 3, size));
+    // The window was cleared: the terminal may keep what it showed.
+    const int scrolled = terminal.scrollback_rows();
+    terminal.Write(renderer.Update(answer, 0, kUnchanged, size));
 
-    // The earlier lines are gone: the prompt starts on the first row.
-    VirtualTerminal top(columns);
-    top.Write(kBreakingPrompt);
-    top.Write(text);
-    EXPECT_EQ(terminal.Screen(), top.Screen()) << columns;
-    VirtualTerminal before_cursor(columns);
-    before_cursor.Write(kBreakingPrompt);
-    before_cursor.Write("修");
-    EXPECT_EQ(terminal.cursor(), before_cursor.last_placed()) << columns;
+    // The earlier rows are gone: the prompt starts on the first row.
+    const Reference reference =
+        WrittenOut(kBreakingPrompt, answer, 0, size.columns);
+    std::vector<std::string> rows = reference.rows;
+    if (static_cast<int>(rows.size()) > size.rows) rows.resize(size.rows);
+    EXPECT_EQ(terminal.Screen(), rows);
+    EXPECT_EQ(terminal.cursor(), reference.cursor);
+    EXPECT_EQ(terminal.scrollback_rows(), scrolled);
+  }
+}
+
+// Each key costs what it changes: a cursor movement a few bytes, an edit the
+// rows from the change to the window's end, however long the answer.
+TEST(LineRendererTest, WritesWhatChangedOnly) {
+  const ScreenSize window = {120, 40};
+  // Every cell of the window, 4 bytes each, and a few moves.
+  const size_t kScreenful = 120 * 40 * 4 + 64;
+  struct Case {
+    const char* what;
+    Edit setup;
+    Edit key;
+    size_t most;  // bytes
+  };
+  const Case kCases[] = {
+      {"left in the middle", [](Session& s) { s.Left(s.text.size() / 6); },
+       [](Session& s) { s.Left(); }, 16},
+      {"right", [](Session& s) { s.Left(1000); }, [](Session& s) { s.Right(); },
+       16},
+      {"typing at the end", [](Session&) {}, [](Session& s) { s.Type("x"); },
+       16},
+      {"typing at the start", [](Session& s) { s.Home(); },
+       [](Session& s) { s.Type("x"); }, kScreenful},
+      {"backspace at the end", [](Session&) {},
+       [](Session& s) { s.Backspace(); }, 16},
+      {"a paste at the start", [](Session& s) { s.Home(); },
+       [](Session& s) { s.Type(ChineseText(50000)); }, kScreenful},
+      {"a paste at the end", [](Session&) {},
+       [](Session& s) { s.Type(AsciiText(100000)); }, kScreenful},
+      {"home", [](Session&) {}, [](Session& s) { s.Home(); }, kScreenful},
+  };
+  for (const Case& c : kCases) {
+    for (bool chinese : {false, true}) {
+      std::vector<size_t> written;
+      for (int length : {1000, 10000, 65536}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) +
+                     (chinese ? " Chinese" : " ASCII") + " characters");
+        Session session(kSubjectPrompt, window);
+        session.Type(chinese ? ChineseText(length) : AsciiText(length));
+        session.Draw();
+        c.setup(session);
+        session.Draw();
+        c.key(session);
+        const std::string bytes = session.Draw();
+        EXPECT_LE(bytes.size(), c.most);
+        written.push_back(bytes.size());
+        if (length == 10000) session.Expect();
+      }
+      // Once the answer is taller than the window, its length costs nothing
+      // more: what differs is at most where a row starts.
+      EXPECT_LE(written[2], written[1] + 120 * 4) << c.what;
+    }
+  }
+}
+
+// Moving through a tall answer costs a few bytes a key; only a key that
+// takes the cursor past the window's edge also draws the row it brings in.
+TEST(LineRendererTest, MovesTheCursorWithAFewBytes) {
+  const ScreenSize window = {120, 40};
+  for (bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "ASCII");
+    Session session(kSubjectPrompt, window);
+    session.Type(chinese ? ChineseText(65536) : AsciiText(65536));
+    session.Draw();
+    const size_t kOneRow = 120 * 4;
+    size_t total = 0;
+    const int kKeys = 6000;
+    for (int i = 0; i < kKeys; ++i) {
+      session.Left();
+      const size_t bytes = session.Draw().size();
+      ASSERT_LE(bytes, 64 + kOneRow) << "left #" << i;
+      total += bytes;
+      if (i % 1000 == 999) session.Expect();
+    }
+    EXPECT_LE(total / kKeys, 8u);
+    total = 0;
+    for (int i = 0; i < kKeys; ++i) {
+      session.Right();
+      const size_t bytes = session.Draw().size();
+      ASSERT_LE(bytes, 64 + kOneRow) << "right #" << i;
+      total += bytes;
+    }
+    EXPECT_LE(total / kKeys, 8u);
+    session.Expect();
   }
 }
 

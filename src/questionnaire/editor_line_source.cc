@@ -4,9 +4,14 @@
 
 namespace commitform {
 
-LineSource::Line EditorLineSource::ReadLine(std::string_view prompt) {
-  LineEditor::Answer answer = editor_.ReadLine(prompt);
+LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
+                                            const EditOptions& options) {
   Line line;
+  if (hung_up_) {
+    line.end = End::kError;
+    return line;
+  }
+  LineEditor::Answer answer = editor_.ReadLine(prompt, options);
   line.text = std::move(answer.text);
   switch (answer.end) {
     case LineEditor::End::kEnter:
@@ -16,9 +21,12 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt) {
     case LineEditor::End::kEndOfInput:
       line.end = End::kEndOfInput;
       break;
+    case LineEditor::End::kHangUp:
     case LineEditor::End::kError:
+      // What was on the screen was never confirmed.
+      line.text.clear();
       line.end = End::kError;
-      line.error = answer.error;
+      hung_up_ = true;
       break;
   }
   return line;

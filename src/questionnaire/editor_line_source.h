@@ -14,14 +14,17 @@ class EditorLineSource : public LineSource {
   EditorLineSource(int in_fd, int out_fd) : editor_(in_fd, out_fd) {}
 
   // An answer given with Enter ends with a line feed, as a line read from a
-  // pipe does; the end-of-input key gives kEndOfInput, a terminal that hung
-  // up or failed kError.
-  Line ReadLine(std::string_view prompt) override;
+  // pipe does; the end-of-input key gives kEndOfInput. A terminal that hung
+  // up or failed gives kError with no text, from then on, and HungUp().
+  Line ReadLine(std::string_view prompt, const EditOptions& options) override;
 
   bool IsTerminal() const override { return true; }
+  bool EditsAnswers() const override { return true; }
+  bool HungUp() const override { return hung_up_; }
 
  private:
   LineEditor editor_;
+  bool hung_up_ = false;
 };
 
 }  // namespace commitform

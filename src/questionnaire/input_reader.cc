@@ -50,7 +50,6 @@ InputReader::Line InputReader::ReadLine() {
       // Every further read would end at once too: the input has ended for
       // good, told like the failed read other hung-up terminals give.
       line.end = End::kError;
-      line.error = EIO;
       return line;
     } else if (n == 0) {
       line.end = End::kEndOfInput;
@@ -63,7 +62,6 @@ InputReader::Line InputReader::ReadLine() {
       continue;
     } else {
       line.end = End::kError;
-      line.error = errno;
       return line;
     }
   }

@@ -26,8 +26,12 @@ class InputReader : public LineSource {
   // at a terminal that waits for new input.
   Line ReadLine();
 
-  // The prompt is already on the screen; nothing here depends on it.
-  Line ReadLine(std::string_view /*prompt*/) override { return ReadLine(); }
+  // The prompt is already on the screen; nothing here depends on it or on
+  // the options: the line ends at its line feed, whatever the question.
+  Line ReadLine(std::string_view /*prompt*/,
+                const EditOptions& /*options*/) override {
+    return ReadLine();
+  }
 
   // Whether the input is a terminal, where an end of input is not final.
   bool IsTerminal() const override;

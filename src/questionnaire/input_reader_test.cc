@@ -55,7 +55,6 @@ class TempFile {
 struct Got {
   std::string text;
   End end;
-  int error = 0;
   bool operator==(const Got&) const = default;
 };
 
@@ -68,7 +67,7 @@ void PrintTo(const Got& got, std::ostream* os) {
       *os << "kEndOfInput ";
       break;
     case End::kError:
-      *os << "kError(" << got.error << ") ";
+      *os << "kError ";
       break;
   }
   *os << testing::PrintToString(got.text);
@@ -76,7 +75,7 @@ void PrintTo(const Got& got, std::ostream* os) {
 
 Got Next(InputReader& reader) {
   InputReader::Line line = reader.ReadLine();
-  return {std::move(line.text), line.end, line.error};
+  return {std::move(line.text), line.end};
 }
 Got Lf(std::string text) { return {std::move(text), End::kLineFeed}; }
 Got Eof(std::string text) { return {std::move(text), End::kEndOfInput}; }
@@ -258,7 +257,7 @@ TEST(InputReaderTest, TerminalHangingUpEndsTheInputForGood) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   terminal.HangUp();
-  EXPECT_EQ(read.Get(), (Got{"abc", End::kError, EIO}));
+  EXPECT_EQ(read.Get(), (Got{"abc", End::kError}));
 }
 
 TEST(InputReaderTest, PipesAndFilesAreNoTerminal) {
@@ -268,16 +267,16 @@ TEST(InputReaderTest, PipesAndFilesAreNoTerminal) {
   EXPECT_FALSE(InputReader(file.fd()).IsTerminal());
 }
 
-TEST(InputReaderTest, ReadFailureIsReportedWithItsErrorNumber) {
+TEST(InputReaderTest, ReadFailureIsReported) {
   ScopedFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_GE(directory.get(), 0) << std::strerror(errno);
   InputReader from_directory(directory.get());
-  EXPECT_EQ(Next(from_directory), (Got{"", End::kError, EISDIR}));
+  EXPECT_EQ(Next(from_directory), (Got{"", End::kError}));
   // Not remembered either: the next call tries again and fails again.
-  EXPECT_EQ(Next(from_directory), (Got{"", End::kError, EISDIR}));
+  EXPECT_EQ(Next(from_directory), (Got{"", End::kError}));
 
   InputReader from_closed(-1);
-  EXPECT_EQ(Next(from_closed), (Got{"", End::kError, EBADF}));
+  EXPECT_EQ(Next(from_closed), (Got{"", End::kError}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "line_editor/edit_model.h"
+
 namespace commitform {
 
 // Where the questions get their answers: standard input read line by line
@@ -19,17 +21,31 @@ class LineSource {
   struct Line {
     std::string text;  // everything read, line feed included
     End end = End::kLineFeed;
-    int error = 0;  // errno for End::kError
   };
 
   virtual ~LineSource() = default;
 
   // Reads one answer. `prompt` has just been written, from the start of a
-  // row; an editor needs it to lay the answer out after it.
-  virtual Line ReadLine(std::string_view prompt) = 0;
+  // row; an editor needs it to lay the answer out after it, and edits the
+  // answer as `options` say (a paragraph may hold line breaks). Lines read
+  // as they come need neither.
+  virtual Line ReadLine(std::string_view prompt,
+                        const EditOptions& options) = 0;
 
   // Whether the input is a terminal, where an end of input is not final.
   virtual bool IsTerminal() const = 0;
+
+  // Whether answers are edited (at a terminal, through the line editor),
+  // where they can start from a text and Tab completes them: only then is
+  // it worth finding those.
+  virtual bool EditsAnswers() const { return false; }
+
+  // Whether the terminal where answers are edited has hung up or failed.
+  // The line being edited then was never confirmed and is read as empty;
+  // nothing more can be answered, and the run must end without recording
+  // anything. Lines read as they come (a pipe, the terminal's own line mode)
+  // hold only what was completed, and never count as hung up.
+  virtual bool HungUp() const { return false; }
 };
 
 }  // namespace commitform

@@ -28,13 +28,33 @@ struct Answer {
   bool final = false;  // the input has ended for good
 };
 
+// How an answer is edited at a terminal. The type, scope and short
+// description make the message's first line; the others are paragraphs of
+// it, which may hold line breaks.
+enum class Shape { kOneLine, kParagraph };
+
+EditOptions Options(Shape shape, const AnswerStart& start) {
+  EditOptions options;
+  options.paragraph = shape == Shape::kParagraph;
+  options.initial = start.text;
+  options.candidates = start.candidates;
+  return options;
+}
+
+std::vector<std::string> TypeNames() {
+  std::vector<std::string> names;
+  for (const CommitType& type : CommitTypes) names.emplace_back(type.Name);
+  return names;
+}
+
 // Writes the prompt, reads and trims one answer, writes the line feed.
-Answer Ask(Console console, std::string_view prompt) {
+Answer Ask(Console console, std::string_view prompt,
+           const EditOptions& options) {
   console.out.Write(prompt);
-  LineSource::Line line = console.in.ReadLine(prompt);
+  LineSource::Line line = console.in.ReadLine(prompt, options);
   Answer answer;
   answer.final =
-      line.end == LineSource::End::kError ||
+      line.end == LineSource::End::kError || console.in.HungUp() ||
       (line.end == LineSource::End::kEndOfInput && !console.in.IsTerminal());
   answer.text = std::move(line.text);
   TrimSpaceInPlace(answer.text);
@@ -53,18 +73,20 @@ void WriteMenu(Output& out) {
   }
 }
 
-std::optional<std::string> AskRequired(Console console,
-                                       std::string_view prompt) {
+std::optional<std::string> AskRequired(Console console, std::string_view prompt,
+                                       const AnswerStart& start) {
+  const EditOptions options = Options(Shape::kOneLine, start);
   for (;;) {
-    Answer answer = Ask(console, prompt);
+    Answer answer = Ask(console, prompt, options);
     if (!answer.text.empty()) return std::move(answer.text);
     if (answer.final) return std::nullopt;
   }
 }
 
-std::optional<std::string> AskOptional(Console console,
-                                       std::string_view prompt) {
-  Answer answer = Ask(console, prompt);
+// The optional answers are paragraphs.
+std::optional<std::string> AskOptional(Console console, std::string_view prompt,
+                                       const AnswerStart& start) {
+  Answer answer = Ask(console, prompt, Options(Shape::kParagraph, start));
   if (answer.text.empty()) return std::nullopt;
   return std::move(answer.text);
 }
@@ -90,33 +112,40 @@ Console StandardConsole() { return {StandardLineSource(), StandardOutput()}; }
 
 void NewLine(Output& out) { out.Write("\n"); }
 
-const CommitType* InputType(Console console) {
+const CommitType* InputType(Console console, const AnswerStart& start) {
+  EditOptions options = Options(Shape::kOneLine, start);
+  if (!options.candidates) options.candidates = TypeNames;
   for (;;) {
     WriteMenu(console.out);
-    Answer answer = Ask(console, kTypePrompt);
+    Answer answer = Ask(console, kTypePrompt, options);
     if (const CommitType* type = FindCommitType(answer.text)) return type;
     if (answer.final) return nullptr;
   }
 }
 
-std::optional<std::string> InputScope(Console console) {
-  return AskRequired(console, kScopePrompt);
+std::optional<std::string> InputScope(Console console,
+                                      const AnswerStart& start) {
+  return AskRequired(console, kScopePrompt, start);
 }
 
-std::optional<std::string> InputSubject(Console console) {
-  return AskRequired(console, kSubjectPrompt);
+std::optional<std::string> InputSubject(Console console,
+                                        const AnswerStart& start) {
+  return AskRequired(console, kSubjectPrompt, start);
 }
 
-std::optional<std::string> InputBody(Console console) {
-  return AskOptional(console, kBodyPrompt);
+std::optional<std::string> InputBody(Console console,
+                                     const AnswerStart& start) {
+  return AskOptional(console, kBodyPrompt, start);
 }
 
-std::optional<std::string> InputBreakingChange(Console console) {
-  return AskOptional(console, kBreakingChangePrompt);
+std::optional<std::string> InputBreakingChange(Console console,
+                                               const AnswerStart& start) {
+  return AskOptional(console, kBreakingChangePrompt, start);
 }
 
-std::optional<std::string> InputCloses(Console console) {
-  return AskOptional(console, kClosesPrompt);
+std::optional<std::string> InputCloses(Console console,
+                                       const AnswerStart& start) {
+  return AskOptional(console, kClosesPrompt, start);
 }
 
 }  // namespace commitform

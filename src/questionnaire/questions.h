@@ -1,8 +1,10 @@
 #ifndef COMMITFORM_QUESTIONNAIRE_QUESTIONS_H_
 #define COMMITFORM_QUESTIONNAIRE_QUESTIONS_H_
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/output.h"
 #include "questionnaire/commit_types.h"
@@ -22,21 +24,41 @@ struct Console {
 // otherwise line by line as they come.
 Console StandardConsole();
 
+// Where a question's answer starts where answers are edited (at a terminal,
+// LineSource::EditsAnswers()); lines read as they come use neither part.
+struct AnswerStart {
+  // The text the answer starts from, the cursor at its end: Enter keeps it.
+  std::string text;
+  // What Tab completes the answer to, none when empty. Called at most once
+  // each time the question is asked, at the first Tab that needs it.
+  std::function<std::vector<std::string>()> candidates;
+};
+
 // The six questions, asked one after the other. Each writes its prompt, reads
-// one answer, trims it and writes a line feed.
+// one answer, starting from `start` (each time it asks), trims it and writes
+// a line feed. At the type question Tab completes the eight names.
 //
 // The required ones (type, scope, short description) ask again until they get
 // an acceptable answer. They give up, returning nullptr or nullopt, only when
 // the input has ended for good: an end of input that is not at a terminal, or
 // a read error. At a terminal the end-of-input key only makes them ask again.
-const CommitType* InputType(Console console);
-std::optional<std::string> InputScope(Console console);
-std::optional<std::string> InputSubject(Console console);
+const CommitType* InputType(Console console, const AnswerStart& start = {});
+std::optional<std::string> InputScope(Console console,
+                                      const AnswerStart& start = {});
+std::optional<std::string> InputSubject(Console console,
+                                        const AnswerStart& start = {});
 
 // The optional ones ask once; an empty answer, or none, is absent.
-std::optional<std::string> InputBody(Console console);
-std::optional<std::string> InputBreakingChange(Console console);
-std::optional<std::string> InputCloses(Console console);
+//
+// Where the terminal hung up while a question was asked
+// (console.in.HungUp()), every question gives up at once with nothing, and
+// the run must end without recording anything.
+std::optional<std::string> InputBody(Console console,
+                                     const AnswerStart& start = {});
+std::optional<std::string> InputBreakingChange(Console console,
+                                               const AnswerStart& start = {});
+std::optional<std::string> InputCloses(Console console,
+                                       const AnswerStart& start = {});
 
 // Writes one line feed.
 void NewLine(Output& out);

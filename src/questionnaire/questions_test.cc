@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -190,7 +191,7 @@ TEST_F(QuestionsTest, TypeReturnsTheTableEntryItself) {
 // A text question: its name for the test's trace, the call and its prompt.
 struct TextQuestion {
   std::string_view name;
-  std::function<std::optional<std::string>(Console)> ask;
+  std::function<std::optional<std::string>(Console, const AnswerStart&)> ask;
   std::string_view prompt;
 };
 
@@ -224,7 +225,7 @@ TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
                    << question.name << " input "
                    << testing::PrintToString(std::string(c.input)));
       out_ = RecordingOutput();
-      EXPECT_EQ(question.ask(Piped(c.input)), c.want);
+      EXPECT_EQ(question.ask(Piped(c.input), {}), c.want);
       EXPECT_EQ(out_.text(),
                 Repeat(std::string(question.prompt) + "\n", c.rounds));
     }
@@ -259,7 +260,7 @@ TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
                    << question.name << " input "
                    << testing::PrintToString(std::string(c.input)));
       out_ = RecordingOutput();
-      EXPECT_EQ(question.ask(Piped(c.input)), c.want);
+      EXPECT_EQ(question.ask(Piped(c.input), {}), c.want);
       EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
       EXPECT_EQ(Rest().text, c.rest);
     }
@@ -372,7 +373,7 @@ TEST_F(QuestionsTest, EndOfInputAtATerminalAsksRequiredTextAgain) {
         "core\n",
         4 * 2);
     if (!console) GTEST_SKIP() << "no pseudo-terminal available";
-    EXPECT_EQ(question.ask(*console), "core");
+    EXPECT_EQ(question.ask(*console, {}), "core");
     EXPECT_EQ(out_.text(), Repeat(std::string(question.prompt) + "\n", 4));
   }
 }
@@ -461,6 +462,138 @@ TEST_F(QuestionsTest, EditorAtATerminalThatHangsUpGivesUp) {
   out_.OnExtraPiece(0, [&] { terminal.HangUp(); });
   EXPECT_EQ(InputScope(console), std::nullopt);
   EXPECT_EQ(out_.text(), std::string(kScopePrompt) + "\n");
+}
+
+// Types `keys` at `terminal` once the line editor has taken it and hangs the
+// terminal up once the editor has read them and waits for more.
+std::thread TypeThenHangUp(Terminal& terminal, std::string keys) {
+  return std::thread([&terminal, keys = std::move(keys)] {
+    for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+      termios now;
+      if (tcgetattr(terminal.slave_fd(), &now) == 0 &&
+          (now.c_lflag & ICANON) == 0) {
+        terminal.Type(keys);
+        int unread = 1;
+        while (ioctl(terminal.slave_fd(), FIONREAD, &unread) == 0 &&
+               unread > 0) {
+          usleep(1000);
+        }
+        usleep(50 * 1000);  // drawn, and waiting again
+        break;
+      }
+      usleep(1000);
+    }
+    terminal.HangUp();
+  });
+}
+
+// What was typed when the terminal hung up was never confirmed: no question
+// takes it as its answer, and none asks again.
+TEST_F(QuestionsTest, EditorDropsAHalfTypedAnswerWhenTheTerminalHangsUp) {
+  std::vector<TextQuestion> questions(std::begin(kRequiredQuestions),
+                                      std::end(kRequiredQuestions));
+  questions.insert(questions.end(), std::begin(kOptionalQuestions),
+                   std::end(kOptionalQuestions));
+  for (const TextQuestion& question : questions) {
+    SCOPED_TRACE(question.name);
+    Terminal terminal;
+    if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
+    EditorLineSource editor(terminal.slave_fd(), terminal.slave_fd());
+    out_ = RecordingOutput();
+    Console console{editor, out_};
+    std::thread typing = TypeThenHangUp(terminal, "half typed");
+    EXPECT_EQ(question.ask(console, {}), std::nullopt);
+    typing.join();
+    EXPECT_TRUE(editor.HungUp());
+    EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
+  }
+}
+
+// Answers from a script, as the editor gives them, for what the questions
+// ask of their line source: how each answer is edited.
+class ScriptedSource : public LineSource {
+ public:
+  explicit ScriptedSource(std::vector<std::string> lines)
+      : lines_(std::move(lines)) {}
+
+  Line ReadLine(std::string_view /*prompt*/,
+                const EditOptions& options) override {
+    asked_.push_back(options);
+    Line line;
+    if (next_ < lines_.size()) {
+      line.text = lines_[next_++];
+    } else {
+      line.end = End::kEndOfInput;
+    }
+    return line;
+  }
+  bool IsTerminal() const override { return false; }
+  bool EditsAnswers() const override { return true; }
+
+  // The options of each answer asked for, in turn.
+  const std::vector<EditOptions>& asked() const { return asked_; }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+  std::vector<EditOptions> asked_;
+};
+
+// The header's answers are one line each; the full description, the
+// breaking change and the closed issues are paragraphs, which keep their
+// inner line breaks.
+TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
+  ScriptedSource source({"1\n", "9\n", "fix\n", "core\n", "typo\n",
+                         "line 1\nline 2\n", "gone\nfor good\n", "#1\n#2\n"});
+  Console console{source, out_};
+  EXPECT_EQ(InputType(console), &CommitTypes[0]);
+  EXPECT_EQ(InputType(console), &CommitTypes[1]);
+  EXPECT_EQ(InputScope(console), "core");
+  EXPECT_EQ(InputSubject(console), "typo");
+  EXPECT_EQ(InputBody(console), "line 1\nline 2");
+  EXPECT_EQ(InputBreakingChange(console), "gone\nfor good");
+  EXPECT_EQ(InputCloses(console), "#1\n#2");
+  std::vector<bool> paragraphs;
+  for (const EditOptions& options : source.asked()) {
+    paragraphs.push_back(options.paragraph);
+  }
+  EXPECT_EQ(paragraphs, (std::vector<bool>{false, false, false, false, false,
+                                           true, true, true}));
+}
+
+// Each question hands its start on to the editor every time it asks: the
+// text and the completion source. The type's Tab completes the eight names
+// unless told otherwise; the others complete nothing unless told.
+TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
+  ScriptedSource source(
+      {"bogus\n", "feat\n", "\n", "core\n", "t\n", "\n", "\n", "\n", "x\n"});
+  Console console{source, out_};
+  auto listing = [](std::vector<std::string> list) {
+    return [list] { return list; };
+  };
+  EXPECT_EQ(InputType(console, {"fix", nullptr}), &CommitTypes[0]);
+  EXPECT_EQ(InputScope(console, {"ui", listing({"ui", "登录"})}), "core");
+  EXPECT_EQ(InputSubject(console, {"typo", nullptr}), "t");
+  EXPECT_EQ(InputBody(console, {"why\nbecause", nullptr}), std::nullopt);
+  EXPECT_EQ(InputBreakingChange(console, {"gone", nullptr}), std::nullopt);
+  EXPECT_EQ(InputCloses(console, {"#7", nullptr}), std::nullopt);
+  EXPECT_EQ(InputType(console, {"", listing({"x"})}), nullptr);
+
+  const std::vector<EditOptions>& asked = source.asked();
+  std::vector<std::string> initial;
+  for (const EditOptions& options : asked) initial.push_back(options.initial);
+  EXPECT_EQ(initial,
+            (std::vector<std::string>{"fix", "fix", "ui", "ui", "typo",
+                                      "why\nbecause", "gone", "#7", "", ""}));
+  ASSERT_EQ(asked.size(), 10u);
+  const std::vector<std::string> names = {"feat",     "fix",  "docs", "style",
+                                          "refactor", "perf", "test", "chore"};
+  EXPECT_EQ(asked[0].candidates(), names);
+  EXPECT_EQ(asked[1].candidates(), names);
+  EXPECT_EQ(asked[2].candidates(), (std::vector<std::string>{"ui", "登录"}));
+  EXPECT_EQ(asked[3].candidates(), (std::vector<std::string>{"ui", "登录"}));
+  for (size_t i = 4; i < 8; ++i) EXPECT_FALSE(asked[i].candidates) << i;
+  EXPECT_EQ(asked[8].candidates(), (std::vector<std::string>{"x"}));
 }
 
 }  // namespace

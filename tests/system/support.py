@@ -12,6 +12,7 @@ import shutil
 import sys
 import tempfile
 import time
+import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_texts import (MENU_LINES, P_BODY, P_BREAKING,  # noqa: E402,F401
@@ -29,6 +30,13 @@ QUESTIONS_OUTPUT = (
 
 # Long enough for a loaded CI machine; never a measure of speed.
 DEADLINE_SECONDS = 10.0
+
+
+def columns(text: str) -> int:
+    """Columns that `text` takes at the terminal."""
+    return sum(0 if unicodedata.combining(c)
+               else 2 if unicodedata.east_asian_width(c) in ("W", "F") else 1
+               for c in text)
 
 
 def binary() -> str:

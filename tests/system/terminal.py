@@ -36,7 +36,7 @@ _PPOLL_SYSCALL = {"x86_64": 271, "aarch64": 73, "riscv64": 73, "i686": 309, "arm
 # wrapper, is in another group of the session), so Ctrl-Z can stop it.
 _LAUNCHER = """
 import os, signal, sys
-pid_file, program = sys.argv[1:]
+pid_file, program, *args = sys.argv[1:]
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 os.setpgid(0, 0)
 os.tcsetpgrp(0, os.getpgrp())
@@ -45,18 +45,51 @@ for s in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT):
 with open(pid_file + ".new", "w") as f:
     f.write(str(os.getpid()))
 os.rename(pid_file + ".new", pid_file)
-os.execv(program, [program])
+os.execv(program, [program, *args])
 """
+
+
+def waiting_for_input(pid: int) -> bool:
+    """Whether process `pid` is blocked waiting for a key on its standard
+    input: in a read of it, or in a poll of one descriptor without a time
+    limit (as before a read, or in its own line editor)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return False
+    if state != "S":
+        return False
+    machine = platform.machine()
+    if machine not in _READ_SYSCALL:
+        return True  # sleeping is all we can tell here
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except (PermissionError, FileNotFoundError):
+        return True
+    if len(fields) < 4:
+        return False
+    number, args = fields[0], [int(a, 16) for a in fields[1:4]]
+    if number == str(_READ_SYSCALL[machine]):
+        return args[0] == 0
+    if number == str(_POLL_SYSCALL.get(machine)):
+        # poll(fds, 1, -1); the time limit is an int.
+        return args[1] == 1 and args[2] & 0xFFFFFFFF == 0xFFFFFFFF
+    if number == str(_PPOLL_SYSCALL.get(machine)):
+        return args[1] == 1 and args[2] == 0  # no time limit
+    return False
 
 
 class Terminal:
     def __init__(self, sandbox: support.Sandbox, width: int = WIDTH,
                  height: int = HEIGHT, env: dict = None, setup: str = "",
-                 output_file: str = None):
+                 output_file: str = None, args=()):
         """`env` overrides the sandbox's environment (None unsets a variable);
         `setup` is shell code run in the pane before the settings are first
-        recorded (such as an stty command); `output_file` takes the program's
-        standard output instead of the terminal."""
+        recorded (such as an stty command or a cd); `output_file` takes the
+        program's standard output instead of the terminal; `args` are the
+        program's arguments."""
         self._tmux = support.require_tmux()
         self._sandbox = sandbox
         self._socket = os.path.join(sandbox.root, "tmux.sock")
@@ -81,7 +114,8 @@ class Terminal:
                 f"stty -g > {settings}.before\n"
                 f"{shlex.quote(sys.executable)} -c {shlex.quote(_LAUNCHER)} "
                 f"{shlex.quote(self._pid_file)} {shlex.quote(support.binary())}"
-                f"{redirect}\n"
+                + "".join(" " + shlex.quote(a) for a in args)
+                + f"{redirect}\n"
                 'code=$?\n'
                 f"stty -g > {settings}.after\n"
                 'echo $code > "$status.new" && mv "$status.new" "$status"\n'
@@ -177,35 +211,10 @@ class Terminal:
 
     def reading_terminal(self) -> bool:
         """Whether the program is blocked waiting for a key on its standard
-        input: in a read of it, or in a poll of one descriptor without a
-        time limit (as before a read, or in its own line editor)."""
-        pid = self.program_pid()
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-        except FileNotFoundError:
+        input."""
+        if not os.path.exists(f"/proc/{self.program_pid()}"):
             raise AssertionError("the program ended while it should wait for input")
-        if state != "S":
-            return False
-        machine = platform.machine()
-        if machine not in _READ_SYSCALL:
-            return True  # sleeping is all we can tell here
-        try:
-            with open(f"/proc/{pid}/syscall") as f:
-                fields = f.read().split()
-        except PermissionError:
-            return True
-        if len(fields) < 4:
-            return False
-        number, args = fields[0], [int(a, 16) for a in fields[1:4]]
-        if number == str(_READ_SYSCALL[machine]):
-            return args[0] == 0
-        if number == str(_POLL_SYSCALL.get(machine)):
-            # poll(fds, 1, -1); the time limit is an int.
-            return args[1] == 1 and args[2] & 0xFFFFFFFF == 0xFFFFFFFF
-        if number == str(_PPOLL_SYSCALL.get(machine)):
-            return args[1] == 1 and args[2] == 0  # no time limit
-        return False
+        return waiting_for_input(self.program_pid())
 
     def wait_until_reading(self):
         support.wait_until(self.reading_terminal, "the program to wait for input")
@@ -301,12 +310,144 @@ class Terminal:
         an escape sequence written out, say."""
         self._run("send-keys", "-H", *(f"{b:02x}" for b in data))
 
-    def paste(self, text: str, raw: bool = False):
+    def paste(self, text: str, raw: bool = False, bracketed: bool = False):
         """Pastes `text` into the pane in one go, as a terminal paste does.
         tmux turns each line feed into a carriage return, as a terminal
-        sends Enter; with `raw` the bytes go as they are."""
+        sends Enter; with `raw` the bytes go as they are. `bracketed` marks
+        the paste as one where the program asked for that (bracketed paste),
+        as current terminals do."""
         buffer_file = os.path.join(self._sandbox.root, "paste")
         with open(buffer_file, "w", newline="") as f:
             f.write(text)
         self._run("load-buffer", "-b", "paste", buffer_file)
-        self._run("paste-buffer", "-d", *(["-r"] if raw else []), "-b", "paste")
+        self._run("paste-buffer", "-d", *(["-r"] if raw else []),
+                  *(["-p"] if bracketed else []), "-b", "paste")
+
+    def history_size(self) -> int:
+        """Rows that have scrolled off the top of the window."""
+        return int(self._run("display", "-p", "#{history_size}").strip())
+
+
+class Shell:
+    """An interactive bash with job control in a tmux pane of its own, for
+    what only a shell does: stopping and continuing jobs, bringing them to
+    the foreground, and ending with the window. Its prompt is "$ "."""
+
+    PROMPT = "$ "
+
+    def __init__(self, sandbox: support.Sandbox, width: int = 100,
+                 height: int = 30):
+        self._tmux = support.require_tmux()
+        self._socket = os.path.join(sandbox.root, "shell.sock")
+        self.files = sandbox.root
+        # No history file: the shell would write it into the sandbox as the
+        # sandbox is removed.
+        env = dict(sandbox.env(), HOME=sandbox.root, TERM="tmux-256color",
+                   PS1=self.PROMPT, HISTFILE="/dev/null")
+        shell = "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
+        self._started = False
+        self._run("new-session", "-d", "-x", str(width), "-y", str(height),
+                  "-c", sandbox.root, shell + " bash --norc --noprofile -i")
+        self._started = True
+
+    def _command(self, *args):
+        return [self._tmux, "-u", "-f", "/dev/null", "-S", self._socket, *args]
+
+    def _run(self, *args) -> str:
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        done = subprocess.run(self._command(*args), stdin=subprocess.DEVNULL,
+                              capture_output=True, env=env, timeout=30)
+        if done.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)} failed: "
+                                 f"{done.stderr.decode(errors='replace')}")
+        return done.stdout.decode()
+
+    def close(self):
+        """Closes the window: the terminal hangs up."""
+        if self._started:
+            subprocess.run(self._command("kill-server"), stdin=subprocess.DEVNULL,
+                           capture_output=True)
+            self._started = False
+
+    def command(self, line: str):
+        """Types a command line and Enter."""
+        self._run("send-keys", "-l", line)
+        self._run("send-keys", "Enter")
+
+    def text(self, text: str):
+        self._run("send-keys", "-l", text)
+
+    def keys(self, *names: str):
+        for name in names:
+            self._run("send-keys", name)
+
+    def paste(self, text: str):
+        """Pastes `text` as a terminal does, marked as a paste where the
+        program asked for that (bracketed paste)."""
+        buffer_file = os.path.join(self.files, "paste")
+        with open(buffer_file, "w", newline="") as f:
+            f.write(text)
+        self._run("load-buffer", "-b", "paste", buffer_file)
+        self._run("paste-buffer", "-d", "-p", "-b", "paste")
+
+    def screen(self) -> list:
+        lines = [l.rstrip(" ") for l in self._run("capture-pane", "-p").split("\n")]
+        while lines and lines[-1] == "":
+            lines.pop()
+        return lines
+
+    def wait_for_screen(self, condition, what: str) -> list:
+        last = []
+
+        def check():
+            last[:] = self.screen()
+            return condition(last)
+
+        try:
+            support.wait_until(check, what)
+        except AssertionError:
+            raise AssertionError(
+                f"gave up waiting for {what}; the screen is:\n" + "\n".join(last)
+            ) from None
+        return list(last)
+
+    def wait_for_shell(self):
+        """Waits until the shell's prompt is the last line and the shell
+        waits for a command there."""
+        self.wait_for_screen(lambda l: bool(l) and l[-1] == self.PROMPT.rstrip(),
+                             "the shell's prompt")
+
+    def cursor(self) -> tuple:
+        x, y = self._run("display", "-p", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def shell_pid(self) -> int:
+        return int(self._run("display", "-p", "#{pane_pid}").strip())
+
+    def program_pid(self) -> int:
+        """The process id of the program the shell runs (as a job of its
+        own, in the foreground or not)."""
+        program = os.path.realpath(support.binary())
+
+        def find():
+            try:
+                with open(f"/proc/{self.shell_pid()}/task/{self.shell_pid()}/children") as f:
+                    children = [int(p) for p in f.read().split()]
+            except FileNotFoundError:
+                return None
+            for pid in children:
+                try:
+                    if os.path.realpath(f"/proc/{pid}/exe") == program:
+                        return pid
+                except OSError:
+                    continue
+            return None
+
+        return support.wait_until(find, "the program to start")
+
+    def in_line_mode(self) -> bool:
+        tty = self._run("display", "-p", "#{pane_tty}").strip()
+        with open(tty) as t:
+            done = subprocess.run(["stty", "-a"], stdin=t, capture_output=True,
+                                  timeout=30, check=True)
+        return "-icanon" not in done.stdout.decode().split()

@@ -177,7 +177,7 @@ class EditorTest(unittest.TestCase):
             # Keys that edit nothing insert nothing.
             ([("text", "ab"), "F5", "IC", "PPage", "NPage", "F12",
               ("text", "c")], "abc", 3),
-            ([("text", "ab"), ("bytes", b"\x1b[99~\x1b[1;5Q\x1bOP\x1b[200~"),
+            ([("text", "ab"), ("bytes", b"\x1b[99~\x1b[1;5Q\x1bOP\x1b[200~\x1b[201~"),
               ("text", "c")], "abc", 3),
             # Home and End in their other encodings, arrows in SS3 form.
             ([("text", "mid"),

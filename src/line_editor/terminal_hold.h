@@ -1,0 +1,56 @@
+#ifndef COMMITFORM_LINE_EDITOR_TERMINAL_HOLD_H_
+#define COMMITFORM_LINE_EDITOR_TERMINAL_HOLD_H_
+
+#include <string_view>
+
+namespace commitform {
+
+// Holds the terminal for the life of one answer: keys come one by one and
+// unechoed, flow control is off (so that Ctrl-S cannot stop the output and a
+// signal handler never waits on it), and the terminal marks what is pasted
+// (bracketed paste). On the way out, however it goes, the terminal is given
+// back as found with bracketed paste off.
+//
+// One hold at a time, in one process: the signal handlers (EditorSignals)
+// give back the terminal held here when a signal ends or stops the process.
+class TerminalHold {
+ public:
+  // `in_fd` is the terminal whose settings change, `out_fd` where the answer
+  // is drawn. The prompt has just been written there.
+  TerminalHold(int in_fd, int out_fd);
+  TerminalHold(const TerminalHold&) = delete;
+  TerminalHold& operator=(const TerminalHold&) = delete;
+  ~TerminalHold();
+
+  // errno of a terminal that could not be taken (0: held).
+  int error() const { return error_; }
+
+  // After a stop: takes the terminal again, as the shell may have changed
+  // its settings and its paste mode meanwhile. In the background this stops
+  // the process until it is in the foreground again.
+  void Retake();
+
+  // Tells the handlers how to put the cursor past the answer as drawn, from
+  // where the drawing just written left it (a few cursor moves, <= 64 bytes).
+  // Called with "" before a drawing is written, where the cursor ends up is
+  // not known until it is done.
+  void NoteWayToEnd(std::string_view bytes);
+
+  // The answer is finished and the cursor at the start of the row after it:
+  // a signal from now on needs no line of its own.
+  void NoteFinished();
+
+ private:
+  int error_ = 0;
+};
+
+// Async-signal-safe, for the signal handlers: if the terminal is held and
+// this process may use it (in the foreground, or it is not the process's
+// controlling terminal), puts the cursor past the answer, on a fresh line
+// if `fresh_line`, turns bracketed paste off and gives the settings back.
+// The terminal is no longer held then.
+void GiveBackTerminalFromSignal(bool fresh_line);
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_LINE_EDITOR_TERMINAL_HOLD_H_

@@ -1,0 +1,155 @@
+"""commitform on a pseudo-terminal whose other side the test holds: for
+tests where the exact bytes, their timing or the terminal itself matter (a
+key split between reads, a hang-up, a terminal that is not the controlling
+one).
+
+Everything the program writes is collected as it comes; what the test writes
+reaches the program as a terminal's keys do. The test keeps a descriptor of
+the terminal too, to read its settings from outside.
+"""
+
+import fcntl
+import os
+import select
+import signal
+import struct
+import subprocess
+import termios
+import threading
+
+import support
+from terminal import waiting_for_input
+
+_SIGNALS_SET_BY_PYTHON = (signal.SIGINT, signal.SIGPIPE, signal.SIGXFSZ)
+
+
+class PtyRun:
+    def __init__(self, sandbox: support.Sandbox, controlling: bool = True,
+                 ignore=(), columns: int = 100, rows: int = 30):
+        """Starts the program in a session of its own on a new
+        pseudo-terminal: its controlling terminal if `controlling`, else
+        only its standard input, output and error (as under `setsid`).
+        `ignore` names signals the program inherits as ignored."""
+        self._master, slave = os.openpty()
+        fcntl.ioctl(self._master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", rows, columns, 0, 0))
+        self.slave = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
+
+        def setup():
+            os.setsid()
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            for s in _SIGNALS_SET_BY_PYTHON + (signal.SIGTERM, signal.SIGHUP):
+                signal.signal(s, signal.SIG_DFL)
+            for s in ignore:
+                signal.signal(s, signal.SIG_IGN)
+
+        self.found = termios.tcgetattr(self.slave)
+        self.process = subprocess.Popen(
+            [support.binary()], stdin=slave, stdout=slave, stderr=slave,
+            env=sandbox.env(TERM="xterm-256color"), cwd=sandbox.root,
+            preexec_fn=setup, restore_signals=False,
+        )
+        os.close(slave)
+        self._output = bytearray()
+        self._lock = threading.Lock()
+        self._hanging_up = threading.Event()
+        self._reader = threading.Thread(target=self._collect, daemon=True)
+        self._reader.start()
+
+    def _collect(self):
+        # The other side is closed here, once no read of it is under way: a
+        # read in progress would keep it open, and the terminal would not
+        # hang up.
+        while not self._hanging_up.is_set():
+            ready, _, _ = select.select([self._master], [], [], 0.02)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(self._master, 65536)
+            except OSError:  # EIO once the program and the test let go
+                chunk = b""
+            if not chunk:
+                break
+            with self._lock:
+                self._output += chunk
+        self._hanging_up.wait()
+        os.close(self._master)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.hang_up()
+        if self.slave >= 0:
+            os.close(self.slave)
+            self.slave = -1
+
+    @property
+    def output(self) -> bytes:
+        with self._lock:
+            return bytes(self._output)
+
+    def write(self, data: bytes):
+        os.write(self._master, data)  # the reader thread closes it only later
+
+    def hang_up(self):
+        """Closes the terminal's other side, as a closed window does."""
+        self._hanging_up.set()
+        self._reader.join()
+
+    def settings(self):
+        return termios.tcgetattr(self.slave)
+
+    def editing(self) -> bool:
+        """Whether the line editor holds the terminal (line mode off)."""
+        return not self.settings()[3] & termios.ICANON
+
+    def wait_for_output(self, condition, what: str) -> bytes:
+        last = [b""]
+
+        def check():
+            last[0] = self.output
+            return condition(last[0])
+
+        try:
+            support.wait_until(check, what)
+        except AssertionError:
+            raise AssertionError(
+                f"gave up waiting for {what}; the output is:\n{last[0]!r}"
+            ) from None
+        return last[0]
+
+    def wait_for_prompt(self, prompt: str, count: int = 1):
+        """Waits until `prompt` has been written `count` times and the
+        editor waits for a key there."""
+        encoded = prompt.encode()
+        self.wait_for_output(lambda o: o.count(encoded) >= count,
+                             f"the prompt {prompt!r} (x{count})")
+        self.wait_for_editor()
+
+    def type(self, keys: bytes, shown: str):
+        """Types `keys` and waits until `shown` has been written after them
+        and the editor waits for the next key."""
+        start = len(self.output)
+        self.write(keys)
+        self.wait_for_output(lambda o: shown.encode() in o[start:],
+                             f"{shown!r} drawn")
+        self.wait_for_editor()
+
+    def wait_for_editor(self):
+        """Waits until the editor holds the terminal and waits for a key."""
+        support.wait_until(
+            lambda: self.editing() and waiting_for_input(self.process.pid),
+            "the editor to wait for a key",
+        )
+
+    def wait(self) -> int:
+        """The exit status, as a shell shows it (128+n after signal n)."""
+        try:
+            code = self.process.wait(timeout=support.DEADLINE_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(
+                f"the program did not end; its output:\n{self.output!r}"
+            ) from None
+        return 128 - code if code < 0 else code
