@@ -263,3 +263,23 @@ class E2ETest(unittest.TestCase):
         call = box.git_call()
         self.assertIsNotNone(call, "git was not run")
         return call
+
+
+def real_git_repository(box, git: str, **extra_env) -> dict:
+    """Makes `box.work` an empty repository of the real `git`, on branch main,
+    with an identity of its own and nothing of the user's configuration;
+    returns the environment to run git and commitform in."""
+    home = os.path.join(box.root, "home")
+    os.mkdir(home)
+    env = box.env(
+        PATH=os.path.dirname(git) + ":/usr/bin:/bin", HOME=home,
+        XDG_CONFIG_HOME=home, GIT_CONFIG_NOSYSTEM="1", LC_ALL="C",
+        GIT_AUTHOR_NAME="E2E Author", GIT_AUTHOR_EMAIL="author@example.org",
+        GIT_COMMITTER_NAME="E2E Author",
+        GIT_COMMITTER_EMAIL="author@example.org", **extra_env)
+    for args in (("init", "-q"), ("symbolic-ref", "HEAD", "refs/heads/main"),
+                 ("config", "commit.gpgsign", "false")):
+        subprocess.run([git, *args], cwd=box.work, env=env,
+                       stdin=subprocess.DEVNULL, capture_output=True,
+                       check=True)
+    return env

@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import unittest
 
-from helpers import E2ETest, answers
+from helpers import E2ETest, real_git_repository, answers
 
 GIT = shutil.which("git")
 TYPES = ["feat", "fix", "docs", "style", "refactor", "perf", "test", "chore"]
@@ -38,18 +38,8 @@ def layout(type_, scope, subject, body="", breaking="", closes="") -> bytes:
 class GitReadTest(E2ETest):
     def setUp(self):
         self.box = self.sandbox()
-        home = os.path.join(self.box.root, "home")
-        os.mkdir(home)
-        self.env = self.box.env(
-            PATH=os.path.dirname(GIT) + ":/usr/bin:/bin", HOME=home,
-            XDG_CONFIG_HOME=home, GIT_CONFIG_NOSYSTEM="1", LC_ALL="C",
-            GIT_CEILING_DIRECTORIES=self.box.root,
-            GIT_AUTHOR_NAME="E2E Author", GIT_AUTHOR_EMAIL="author@example.org",
-            GIT_COMMITTER_NAME="E2E Author",
-            GIT_COMMITTER_EMAIL="author@example.org")
-        self.git("init", "-q")
-        self.git("symbolic-ref", "HEAD", "refs/heads/main")
-        self.git("config", "commit.gpgsign", "false")
+        self.env = real_git_repository(
+            self.box, GIT, GIT_CEILING_DIRECTORIES=self.box.root)
         self.files = 0
 
     def git(self, *args, stdin=b"") -> bytes:

@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import unittest
 
-from helpers import E2ETest, LF, QUESTIONS, answers
+from helpers import LF, QUESTIONS, E2ETest, answers, real_git_repository
 
 GIT = shutil.which("git")
 
@@ -14,17 +14,7 @@ GIT = shutil.which("git")
 class RealGitTest(E2ETest):
     def setUp(self):
         self.box = self.sandbox()
-        home = os.path.join(self.box.root, "home")
-        os.mkdir(home)
-        self.env = self.box.env(
-            PATH=os.path.dirname(GIT) + ":/usr/bin:/bin", HOME=home,
-            XDG_CONFIG_HOME=home, GIT_CONFIG_NOSYSTEM="1", LC_ALL="C",
-            GIT_AUTHOR_NAME="E2E Author", GIT_AUTHOR_EMAIL="author@example.org",
-            GIT_COMMITTER_NAME="E2E Author",
-            GIT_COMMITTER_EMAIL="author@example.org")
-        self.git("init", "-q")
-        self.git("symbolic-ref", "HEAD", "refs/heads/main")
-        self.git("config", "commit.gpgsign", "false")
+        self.env = real_git_repository(self.box, GIT)
 
     def git(self, *args, check=True) -> subprocess.CompletedProcess:
         return subprocess.run([GIT, *args], cwd=self.box.work, env=self.env,
