@@ -29,6 +29,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -56,7 +57,10 @@ using commitform::LineRenderer;
 using commitform_fuzz::DecodeUtf8;
 using commitform_fuzz::IsValidUtf8;
 
-constexpr int kWidths[] = {0, 1, 2, 80};
+// Windows from degenerate to common, some shorter than the answers, so that
+// tall answers are drawn through a window of rows.
+constexpr commitform::ScreenSize kSizes[] = {
+    {0, 0}, {1, 1}, {2, 3}, {20, 4}, {80, 24}};
 // The widest prompt of the program: it wraps even at 80 columns.
 constexpr std::string_view kPrompt =
     "如果当前代码版本与上一版本不兼容, "
@@ -139,16 +143,18 @@ void CheckOneCharacter(EditKey key, const std::string& text_before,
 }
 
 // The change reported: a boundary, with the text before it untouched.
-void CheckChange(EditModel& editor, const std::string& text_before) {
+// Returns it.
+size_t CheckChange(EditModel& editor, const std::string& text_before) {
   const size_t changed = editor.TakeChange();
   const std::string& text = editor.text();
   if (changed == std::string::npos) {
     FUZZ_CHECK(text == text_before);
-    return;
+    return changed;
   }
   FUZZ_CHECK(changed <= text.size() && changed <= text_before.size());
   FUZZ_CHECK(IsBoundary(text, changed));
   FUZZ_CHECK(text.compare(0, changed, text_before, 0, changed) == 0);
+  return changed;
 }
 
 // One answer after another, as the questions ask them.
@@ -185,7 +191,9 @@ class Questions {
     const size_t cursor_before = editor_->cursor();
     EditModel::Outcome outcome = editor_->Apply(key);
     CheckText(*editor_, paragraph_);
-    CheckChange(*editor_, text_before);
+    // What the renderers have not drawn yet: this key's change, and the
+    // starting text until the first drawing.
+    undrawn_from_ = std::min(undrawn_from_, CheckChange(*editor_, text_before));
     const std::string& text = editor_->text();
     const size_t cursor = editor_->cursor();
     switch (outcome) {
@@ -195,13 +203,15 @@ class Questions {
       case EditModel::Outcome::kRedraw:
         CheckOneCharacter(key.key, text_before, cursor_before, *editor_);
         for (size_t i = 0; i < renderers_.size(); ++i) {
-          Draw(renderers_[i].Update(text, cursor, kWidths[i]));
+          Draw(renderers_[i].Update(text, cursor, undrawn_from_, kSizes[i]));
         }
+        undrawn_from_ = std::string::npos;
         return;
       case EditModel::Outcome::kClearScreen:
         for (size_t i = 0; i < renderers_.size(); ++i) {
-          Draw(renderers_[i].ClearScreen(text, cursor, kWidths[i]));
+          Draw(renderers_[i].ClearScreen(text, cursor, kSizes[i]));
         }
+        undrawn_from_ = std::string::npos;
         return;
       case EditModel::Outcome::kListCandidates:
         FUZZ_CHECK(editor_->listed().size() >= 2);
@@ -217,7 +227,7 @@ class Questions {
         return;
       case EditModel::Outcome::kAccept: {
         for (size_t i = 0; i < renderers_.size(); ++i) {
-          Draw(renderers_[i].Finish(text, kWidths[i]));
+          Draw(renderers_[i].Finish(text, kSizes[i]));
         }
         std::string rest = editor_->TakeRest();
         FUZZ_CHECK(rest.empty() || (key.key == EditKey::kPaste && !paragraph_));
@@ -261,9 +271,9 @@ class Questions {
     CheckText(*editor_, paragraph_);
     FUZZ_CHECK(editor_->cursor() == editor_->text().size());
     initial_ = editor_->text();
-    editor_->TakeChange();
+    undrawn_from_ = editor_->TakeChange();
     renderers_.clear();
-    for (size_t i = 0; i < std::size(kWidths); ++i) {
+    for (size_t i = 0; i < std::size(kSizes); ++i) {
       renderers_.emplace_back(kPrompt);
     }
   }
@@ -273,6 +283,7 @@ class Questions {
   const uint8_t paragraphs_;  // bit n: whether answer n (of 8) is one
   int answers_ = 0;
   bool paragraph_ = false;
+  size_t undrawn_from_ = std::string::npos;  // the starting text, not drawn
   History history_;
   std::string carry_;    // the rest of a paste, for the next answer
   std::string initial_;  // the answer as it started
