@@ -81,7 +81,92 @@ def waiting_for_input(pid: int) -> bool:
     return False
 
 
-class Terminal:
+class _Pane:
+    """What both kinds of pane share: a tmux server of their own on
+    `self._socket`, reading the screen and typing into it."""
+
+    def _command(self, *args):
+        return [self._tmux, "-u", "-f", "/dev/null", "-S", self._socket, *args]
+
+    def _run(self, *args) -> str:
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.setdefault("TERM", "xterm")
+        done = subprocess.run(
+            self._command(*args), stdin=subprocess.DEVNULL, capture_output=True,
+            env=env, timeout=30,
+        )
+        if done.returncode != 0:
+            raise AssertionError(
+                f"tmux {' '.join(args)} failed: {done.stderr.decode(errors='replace')}"
+            )
+        return done.stdout.decode()
+
+    def close(self):
+        """Ends the tmux server: the terminal hangs up."""
+        if self._started:
+            subprocess.run(
+                self._command("kill-server"), stdin=subprocess.DEVNULL,
+                capture_output=True,
+            )
+            self._started = False
+
+    # What the terminal shows.
+
+    def screen(self) -> list:
+        """The pane's lines, trailing blanks of each line and trailing empty
+        lines dropped (a terminal does not show where a line's spaces end)."""
+        lines = [l.rstrip(" ") for l in self._run("capture-pane", "-p").split("\n")]
+        while lines and lines[-1] == "":
+            lines.pop()
+        return lines
+
+    def wait_for_screen(self, condition, what: str) -> list:
+        """Polls the screen until `condition(lines)` holds; returns the lines."""
+        last = []
+
+        def check():
+            last[:] = self.screen()
+            return condition(last)
+
+        try:
+            support.wait_until(check, what)
+        except AssertionError:
+            raise AssertionError(
+                f"gave up waiting for {what}; the screen is:\n" + "\n".join(last)
+            ) from None
+        return list(last)
+
+    def cursor(self) -> tuple:
+        """The cursor's column and row, both from 0."""
+        x, y = self._run("display", "-p", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    # Keys.
+
+    def text(self, text: str):
+        """Types `text` literally, without Enter."""
+        self._run("send-keys", "-l", text)
+
+    def key(self, name: str):
+        """Presses a key given by its tmux name, such as C-d."""
+        self._run("send-keys", name)
+
+    def keys(self, *names: str):
+        """Presses keys given by their tmux names (Left, BSpace, C-w, M-b,
+        F5, ...), one tmux command each."""
+        for name in names:
+            self.key(name)
+
+    def _paste_file(self, buffer_file: str, text: str, *options: str):
+        """Pastes `text` in one go through `buffer_file`, with tmux's
+        paste-buffer `options`."""
+        with open(buffer_file, "w", newline="") as f:
+            f.write(text)
+        self._run("load-buffer", "-b", "paste", buffer_file)
+        self._run("paste-buffer", "-d", *options, "-b", "paste")
+
+
+class Terminal(_Pane):
     def __init__(self, sandbox: support.Sandbox, width: int = WIDTH,
                  height: int = HEIGHT, env: dict = None, setup: str = "",
                  output_file: str = None, args=()):
@@ -126,56 +211,6 @@ class Terminal:
         self._run("new-session", "-d", "-x", str(width), "-y", str(height), wrapper)
         self._started = True
         self._program_pid = None
-
-    def close(self):
-        if self._started:
-            subprocess.run(
-                self._command("kill-server"), stdin=subprocess.DEVNULL,
-                capture_output=True,
-            )
-            self._started = False
-
-    def _command(self, *args):
-        return [self._tmux, "-u", "-f", "/dev/null", "-S", self._socket, *args]
-
-    def _run(self, *args) -> str:
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        env.setdefault("TERM", "xterm")
-        done = subprocess.run(
-            self._command(*args), stdin=subprocess.DEVNULL, capture_output=True,
-            env=env, timeout=30,
-        )
-        if done.returncode != 0:
-            raise AssertionError(
-                f"tmux {' '.join(args)} failed: {done.stderr.decode(errors='replace')}"
-            )
-        return done.stdout.decode()
-
-    # What the terminal shows.
-
-    def screen(self) -> list:
-        """The pane's lines, trailing blanks of each line and trailing empty
-        lines dropped (a terminal does not show where a line's spaces end)."""
-        lines = [l.rstrip(" ") for l in self._run("capture-pane", "-p").split("\n")]
-        while lines and lines[-1] == "":
-            lines.pop()
-        return lines
-
-    def wait_for_screen(self, condition, what: str) -> list:
-        """Polls the screen until `condition(lines)` holds; returns the lines."""
-        last = []
-
-        def check():
-            last[:] = self.screen()
-            return condition(last)
-
-        try:
-            support.wait_until(check, what)
-        except AssertionError:
-            raise AssertionError(
-                f"gave up waiting for {what}; the screen is:\n" + "\n".join(last)
-            ) from None
-        return list(last)
 
     def wait_for_prompt(self, prompt: str) -> list:
         """Waits until the last line shown is `prompt` (with nothing typed after
@@ -267,11 +302,6 @@ class Terminal:
                 "the program did not end; the screen is:\n" + "\n".join(self.screen())
             ) from None
 
-    def cursor(self) -> tuple:
-        """The cursor's column and row, both from 0."""
-        x, y = self._run("display", "-p", "#{cursor_x} #{cursor_y}").split()
-        return int(x), int(y)
-
     def resize(self, width: int, height: int):
         """Resizes the window and waits until the terminal reports the new
         size to programs: tmux re-wraps the screen at once but may tell the
@@ -291,20 +321,6 @@ class Terminal:
             self._run("send-keys", "-l", text)
         self._run("send-keys", "Enter")
 
-    def text(self, text: str):
-        """Types `text` literally, without Enter."""
-        self._run("send-keys", "-l", text)
-
-    def key(self, name: str):
-        """Presses a key given by its tmux name, such as C-d."""
-        self._run("send-keys", name)
-
-    def keys(self, *names: str):
-        """Presses keys given by their tmux names (Left, BSpace, C-w, M-b,
-        F5, ...), one tmux command each."""
-        for name in names:
-            self.key(name)
-
     def send_bytes(self, data: bytes):
         """Sends `data` to the program as the terminal would send key bytes:
         an escape sequence written out, say."""
@@ -316,19 +332,16 @@ class Terminal:
         sends Enter; with `raw` the bytes go as they are. `bracketed` marks
         the paste as one where the program asked for that (bracketed paste),
         as current terminals do."""
-        buffer_file = os.path.join(self._sandbox.root, "paste")
-        with open(buffer_file, "w", newline="") as f:
-            f.write(text)
-        self._run("load-buffer", "-b", "paste", buffer_file)
-        self._run("paste-buffer", "-d", *(["-r"] if raw else []),
-                  *(["-p"] if bracketed else []), "-b", "paste")
+        self._paste_file(os.path.join(self._sandbox.root, "paste"), text,
+                         *(["-r"] if raw else []),
+                         *(["-p"] if bracketed else []))
 
     def history_size(self) -> int:
         """Rows that have scrolled off the top of the window."""
         return int(self._run("display", "-p", "#{history_size}").strip())
 
 
-class Shell:
+class Shell(_Pane):
     """An interactive bash with job control in a tmux pane of its own, for
     what only a shell does: stopping and continuing jobs, bringing them to
     the foreground, and ending with the window. Its prompt is "$ "."""
@@ -350,76 +363,21 @@ class Shell:
                   "-c", sandbox.root, shell + " bash --norc --noprofile -i")
         self._started = True
 
-    def _command(self, *args):
-        return [self._tmux, "-u", "-f", "/dev/null", "-S", self._socket, *args]
-
-    def _run(self, *args) -> str:
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        done = subprocess.run(self._command(*args), stdin=subprocess.DEVNULL,
-                              capture_output=True, env=env, timeout=30)
-        if done.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: "
-                                 f"{done.stderr.decode(errors='replace')}")
-        return done.stdout.decode()
-
-    def close(self):
-        """Closes the window: the terminal hangs up."""
-        if self._started:
-            subprocess.run(self._command("kill-server"), stdin=subprocess.DEVNULL,
-                           capture_output=True)
-            self._started = False
-
     def command(self, line: str):
         """Types a command line and Enter."""
         self._run("send-keys", "-l", line)
         self._run("send-keys", "Enter")
 
-    def text(self, text: str):
-        self._run("send-keys", "-l", text)
-
-    def keys(self, *names: str):
-        for name in names:
-            self._run("send-keys", name)
-
     def paste(self, text: str):
         """Pastes `text` as a terminal does, marked as a paste where the
         program asked for that (bracketed paste)."""
-        buffer_file = os.path.join(self.files, "paste")
-        with open(buffer_file, "w", newline="") as f:
-            f.write(text)
-        self._run("load-buffer", "-b", "paste", buffer_file)
-        self._run("paste-buffer", "-d", "-p", "-b", "paste")
-
-    def screen(self) -> list:
-        lines = [l.rstrip(" ") for l in self._run("capture-pane", "-p").split("\n")]
-        while lines and lines[-1] == "":
-            lines.pop()
-        return lines
-
-    def wait_for_screen(self, condition, what: str) -> list:
-        last = []
-
-        def check():
-            last[:] = self.screen()
-            return condition(last)
-
-        try:
-            support.wait_until(check, what)
-        except AssertionError:
-            raise AssertionError(
-                f"gave up waiting for {what}; the screen is:\n" + "\n".join(last)
-            ) from None
-        return list(last)
+        self._paste_file(os.path.join(self.files, "paste"), text, "-p")
 
     def wait_for_shell(self):
         """Waits until the shell's prompt is the last line and the shell
         waits for a command there."""
         self.wait_for_screen(lambda l: bool(l) and l[-1] == self.PROMPT.rstrip(),
                              "the shell's prompt")
-
-    def cursor(self) -> tuple:
-        x, y = self._run("display", "-p", "#{cursor_x} #{cursor_y}").split()
-        return int(x), int(y)
 
     def shell_pid(self) -> int:
         return int(self._run("display", "-p", "#{pane_pid}").strip())
