@@ -65,8 +65,15 @@ int Spawn(const std::string& path, std::vector<char*>& args, int input_fd,
       sigemptyset(&defaults);
       sigaddset(&defaults, SIGXFSZ);
       error = posix_spawnattr_setsigdefault(&attributes, &defaults);
+      // The child starts with no signal blocked: a run started while the
+      // line editor holds back its stop, continue and resize signals (a Tab
+      // that reads the repository's scopes) must not hand that on.
+      sigset_t none;
+      sigemptyset(&none);
+      if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
       if (error == 0) {
-        error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        error = posix_spawnattr_setflags(
+            &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
       }
       if (error == 0) {
         error = posix_spawn(pid, path.c_str(), &actions, &attributes,

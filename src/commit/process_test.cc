@@ -113,6 +113,26 @@ TEST(RunProgramTest, ChildGetsFileSizeSignalAtDefaultOnly) {
   }
 }
 
+// Signals held back here, as the line editor holds some while it reads the
+// repository for a completion, are not held back in the child.
+TEST(RunProgramTest, ChildStartsWithNoSignalBlocked) {
+  sigset_t held, previous;
+  sigemptyset(&held);
+  sigaddset(&held, SIGCONT);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGWINCH);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &held, &previous), 0);
+  // Not through a shell, which may unblock signals for itself.
+  CollectingSink sink;
+  ProcessResult result =
+      RunProgram("/bin/grep", {"grep", "^SigBlk:", "/proc/self/status"}, sink,
+                 milliseconds(60000));
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  EXPECT_TRUE(result.status.ok()) << result.status.text();
+  if (result.exit_status != 0) GTEST_SKIP() << "no /proc/self/status";
+  EXPECT_EQ(sink.text(), "SigBlk:\t0000000000000000\n");
+}
+
 TEST(RunProgramTest, ProgramThatCannotStartIsNotStarted) {
   CollectingSink sink;
   int exits_seen = 0;
