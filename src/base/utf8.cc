@@ -1,11 +1,13 @@
 #include "base/utf8.h"
 
 namespace commitform {
-namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-}  // namespace
+bool IsWhiteSpace(char32_t c) {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == ' ';
+  return c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 Utf8Char DecodeUtf8(std::string_view text) {
   const auto byte = [&](size_t i) {
@@ -36,7 +38,9 @@ Utf8Char DecodeUtf8(std::string_view text) {
   for (size_t i = 1; i < length; ++i) {
     if (i == text.size()) return {Utf8Char::Kind::kTruncated, 0, i};
     const unsigned char c = byte(i);
-    if (i == 1 ? (c < low || c > high) : !IsContinuation(c)) return {};
+    if (i == 1 ? (c < low || c > high)
+               : !IsUtf8Continuation(static_cast<char>(c)))
+      return {};
     cp = (cp << 6) | (c & 0x3F);
   }
   return {Utf8Char::Kind::kValid, cp, length};

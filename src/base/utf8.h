@@ -22,6 +22,21 @@ struct Utf8Char {
 // Reads the character at the start of `text`, which is not empty.
 Utf8Char DecodeUtf8(std::string_view text);
 
+// Whether `byte` continues a character rather than begins one.
+inline bool IsUtf8Continuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The control characters: C0, DEL and C1.
+inline bool IsControl(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// White space, the one rule for trimming answers and git's report and for
+// the word keys: the bytes 0x09 to 0x0D and 0x20, and U+0085, U+00A0,
+// U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool IsWhiteSpace(char32_t cp);
+
 }  // namespace commitform
 
 #endif  // COMMITFORM_BASE_UTF8_H_

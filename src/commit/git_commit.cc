@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -71,8 +70,7 @@ std::vector<std::string> GitArguments(bool amend, bool sign,
 }
 
 GitEnvironment ProcessGitEnvironment() {
-  const char* path = std::getenv("PATH");
-  return {TempDirectory(), path ? path : "", SystemRandom, &StandardOutput(),
+  return {TempDirectory(), ProcessSearchPath(), SystemRandom, &StandardOutput(),
           isatty(STDOUT_FILENO) == 1};
 }
 

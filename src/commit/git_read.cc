@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <initializer_list>
 #include <new>
 #include <unordered_map>
@@ -22,11 +21,6 @@ constexpr std::string_view kRecentCommits = "1000";
 // HEAD, which would land in the collected output.
 constexpr std::string_view kQuietGit[] = {"git", "--no-pager", "-c",
                                           "core.warnAmbiguousRefs=false"};
-
-std::string SearchPath() {
-  const char* path = std::getenv("PATH");
-  return path ? path : "";
-}
 
 // Runs git with the arguments after kQuietGit; its output when it exited
 // with status 0 and all of the output was kept.
@@ -59,8 +53,7 @@ bool Printable(std::string_view text) {
   while (!text.empty()) {
     const Utf8Char c = DecodeUtf8(text);
     if (c.kind != Utf8Char::Kind::kValid) return false;
-    if (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0))
-      return false;
+    if (IsControl(c.code_point)) return false;
     text.remove_prefix(c.length);
   }
   return true;
@@ -100,7 +93,7 @@ std::optional<std::string> ReadHeadMessage(std::string_view search_path) {
 }
 
 std::optional<std::string> ReadHeadMessage() {
-  return ReadHeadMessage(SearchPath());
+  return ReadHeadMessage(ProcessSearchPath());
 }
 
 std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
@@ -119,7 +112,7 @@ std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
 }
 
 std::vector<std::string> ReadRecentScopes() {
-  return ReadRecentScopes(SearchPath());
+  return ReadRecentScopes(ProcessSearchPath());
 }
 
 std::optional<std::string_view> MessageOfCommitObject(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace commitform {
@@ -78,6 +79,11 @@ Status FindProgram(std::string_view name, std::string_view search_path,
   return Status::Failure(
       "exec: \"" + std::string(name) + "\": executable file not found in $PATH",
       Status::Kind::kNotFound);
+}
+
+std::string ProcessSearchPath() {
+  const char* path = std::getenv("PATH");
+  return path != nullptr ? path : "";
 }
 
 }  // namespace commitform

@@ -28,6 +28,9 @@ std::string CleanPath(std::string_view path);
 Status FindProgram(std::string_view name, std::string_view search_path,
                    std::string* found);
 
+// The process's search path: the value of PATH, "" when it is unset.
+std::string ProcessSearchPath();
+
 }  // namespace commitform
 
 #endif  // COMMITFORM_COMMIT_PATH_SEARCH_H_

@@ -15,16 +15,6 @@ namespace {
 constexpr size_t kNone = std::string::npos;
 constexpr int kTabStop = 8;
 
-bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
-
-// The white space that answers are trimmed of (less the controls other than
-// tab and line feed, which the text never holds).
-bool IsSpace(char32_t cp) {
-  return cp == ' ' || cp == '\t' || cp == '\n' || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
-         cp == 0x202F || cp == 0x205F || cp == 0x3000;
-}
-
 // What words are made of and separated by. Words are runs of Han
 // characters or runs of other letters and digits; white space and
 // punctuation of every width separate them, and so does a change from Han
@@ -68,7 +58,7 @@ bool IsHan(char32_t cp) {
 }
 
 CharClass ClassOf(char32_t cp) {
-  if (IsSpace(cp)) return CharClass::kSpace;
+  if (IsWhiteSpace(cp)) return CharClass::kSpace;
   if (IsPunctuation(cp)) return CharClass::kPunctuation;
   if (IsHan(cp)) return CharClass::kHan;
   return CharClass::kOther;
@@ -76,10 +66,6 @@ CharClass ClassOf(char32_t cp) {
 
 bool IsInWord(CharClass c) {
   return c == CharClass::kHan || c == CharClass::kOther;
-}
-
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // The code point that starts at byte `at` of valid UTF-8.
@@ -317,7 +303,7 @@ bool EditModel::CompleteToCommonPrefix(
   }
   // Never part a code point, nor a character from its marks.
   while (common > text_.size() && common < first.size() &&
-         (IsContinuation(first[common]) ||
+         (IsUtf8Continuation(first[common]) ||
           CharWidth(CharAt(first, common)) == 0)) {
     --common;
   }
@@ -471,7 +457,7 @@ EditModel::Outcome EditModel::Delete(size_t from, size_t to) {
 // nothing there can carry it.
 bool EditModel::IsBoundary(size_t at) const {
   if (at == 0 || at >= text_.size()) return true;
-  if (IsContinuation(text_[at])) return false;
+  if (IsUtf8Continuation(text_[at])) return false;
   return text_[at - 1] == '\n' || CharWidth(CharAt(text_, at)) != 0;
 }
 

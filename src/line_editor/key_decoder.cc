@@ -114,8 +114,6 @@ EditKey TildeKey(std::string_view parameters) {
   }
 }
 
-bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
-
 }  // namespace
 
 // A key and the bytes it takes, or nothing yet (`key` empty) while its end

@@ -5,21 +5,10 @@
 namespace commitform {
 namespace {
 
-// The one rule of what white space is; the drivers below only differ in the
-// direction and the pieces in which they read the text.
-bool IsWhiteSpace(char32_t c) {
-  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == ' ';
-  return c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
+// One rule of what white space is (IsWhiteSpace); the drivers below only
+// differ in the direction and the pieces in which they read the text.
 bool IsSpaceCharacter(const Utf8Char& c) {
   return c.kind == Utf8Char::Kind::kValid && IsWhiteSpace(c.code_point);
-}
-
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // Length of the white-space character at the start of `text`, or 0.
@@ -36,7 +25,7 @@ size_t TrailingSpace(std::string_view text) {
   size_t start = text.size();
   while (start > 0 && text.size() - start < 4) {
     --start;
-    if (!IsContinuation(text[start])) break;
+    if (!IsUtf8Continuation(text[start])) break;
   }
   if (start == text.size()) return 0;
   std::string_view last = text.substr(start);
