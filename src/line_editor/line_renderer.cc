@@ -152,13 +152,10 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
   if (changed) layout_.Invalidate(prompt_.size() + changed_from);
 
   const size_t rows = static_cast<size_t>(size_.rows);
-  const size_t at = prompt_.size() + cursor;
-  const size_t row = layout_.RowOf(content, at);
-  const int column = layout_.ColumnAt(content, row, at);
-  // Also the row of the character before the cursor, where a character typed
-  // at the start of a row may have gone.
-  const size_t first = rows >= 2 && column == 0 && row > 0 ? row - 1 : row;
-  const size_t top = ChooseTop(content, row, first, true, anchored_);
+  const CursorRows place = PlaceCursor(content, cursor);
+  const size_t row = place.row;
+  const int column = place.column;
+  const size_t top = ChooseTop(content, row, place.first, true, anchored_);
   const size_t last = LastShown(content, top);
 
   bool has_change = false;
@@ -219,31 +216,28 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
 
 std::string LineRenderer::DrawAnew(std::string_view text, size_t cursor,
                                    ScreenSize size) {
-  const ScreenSize window = Usable(size);
-  const bool keep_top = drawn_ && window.columns == size_.columns;
-  std::string out = "\r";
-  size_ = window;
-  cursor_ = {};
-  drawn_ = true;
-  anchored_ = false;
-  EraseBelow(out);
-  // Keys may have changed the text since the last drawing.
-  layout_.Reset(window.columns);
-  const PromptedText content(prompt_, text);
-  DrawWhole(out, content, cursor, keep_top);
-  Remember(content, text, cursor, true);
-  return out;
+  return DrawFromScratch("\r", false, text, cursor, size);
 }
 
 std::string LineRenderer::ClearScreen(std::string_view text, size_t cursor,
                                       ScreenSize size) {
+  return DrawFromScratch("\x1b[H\x1b[2J", true, text, cursor, size);
+}
+
+std::string LineRenderer::DrawFromScratch(std::string_view start,
+                                          bool at_window_top,
+                                          std::string_view text, size_t cursor,
+                                          ScreenSize size) {
   const ScreenSize window = Usable(size);
   const bool keep_top = drawn_ && window.columns == size_.columns;
-  std::string out = "\x1b[H\x1b[2J";
+  std::string out(start);
   size_ = window;
   cursor_ = {};
   drawn_ = true;
-  anchored_ = true;
+  anchored_ = at_window_top;
+  // After a clear the window is empty already.
+  if (!at_window_top) EraseBelow(out);
+  // Keys may have changed the text since the last drawing.
   layout_.Reset(window.columns);
   const PromptedText content(prompt_, text);
   DrawWhole(out, content, cursor, keep_top);
@@ -341,17 +335,27 @@ std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
 
 void LineRenderer::DrawWhole(std::string& out, const PromptedText& content,
                              size_t cursor, bool keep_top) {
-  const size_t at = prompt_.size() + cursor;
-  const size_t row = layout_.RowOf(content, at);
-  const int column = layout_.ColumnAt(content, row, at);
-  const size_t first =
-      size_.rows >= 2 && column == 0 && row > 0 ? row - 1 : row;
-  top_ = ChooseTop(content, row, first, keep_top, false);
+  const CursorRows place = PlaceCursor(content, cursor);
+  top_ = ChooseTop(content, place.row, place.first, keep_top, false);
   const size_t last = LastShown(content, top_);
   Write(out, content, {top_, 0, layout_.start(top_)}, last);
   rows_shown_ = static_cast<int>(last - top_ + 1);
   if (rows_shown_ == size_.rows) anchored_ = true;
-  MoveTo(out, {static_cast<int>(row - top_), column});
+  MoveTo(out, {static_cast<int>(place.row - top_), place.column});
+}
+
+LineRenderer::CursorRows LineRenderer::PlaceCursor(const PromptedText& content,
+                                                   size_t cursor) {
+  const size_t at = prompt_.size() + cursor;
+  CursorRows place;
+  place.row = layout_.RowOf(content, at);
+  place.column = layout_.ColumnAt(content, place.row, at);
+  // Also the row of the character before the cursor, where a character typed
+  // at the start of a row may have gone.
+  place.first = size_.rows >= 2 && place.column == 0 && place.row > 0
+                    ? place.row - 1
+                    : place.row;
+  return place;
 }
 
 size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,

@@ -89,6 +89,21 @@ class LineRenderer {
     size_t offset = 0;
   };
 
+  // Where the cursor goes in the layout: its row and column, and the first
+  // row that must be shown with it.
+  struct CursorRows {
+    size_t row = 0;
+    int column = 0;
+    size_t first = 0;
+  };
+
+  // DrawAnew and ClearScreen: `start` takes the cursor to the drawing's
+  // first row (the window's top when `at_window_top`), from where all is
+  // drawn with nothing taken as shown.
+  std::string DrawFromScratch(std::string_view start, bool at_window_top,
+                              std::string_view text, size_t cursor,
+                              ScreenSize size);
+  CursorRows PlaceCursor(const PromptedText& content, size_t cursor);
   // Takes the cursor to the drawing's first row after the window changed
   // size (or before the first drawing) and erases from there on.
   std::string ReturnAfterResize(ScreenSize window);

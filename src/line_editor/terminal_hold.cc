@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "base/output.h"
+
 namespace commitform {
 namespace {
 
@@ -73,14 +75,9 @@ int SetSettings(int fd, const termios& settings) {
   return 0;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nothing to do about a terminal that fails
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
+// Outside the handlers: whole, waiting as any output does; nothing to do
+// about a terminal that fails.
+void WriteAll(int fd, std::string_view bytes) { FdOutput(fd).Write(bytes); }
 
 }  // namespace
 
