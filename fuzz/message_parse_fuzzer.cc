@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/commit_types.h"
+#include "base/white_space.h"
 #include "commit/commit.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
 #include "fuzz_support.h"
-#include "questionnaire/commit_types.h"
-#include "questionnaire/white_space.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "questionnaire/commit_types.h"
+#include "base/commit_types.h"
 
 namespace commitform {
 

@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "base/utf8.h"
+#include "base/white_space.h"
 #include "commit/path_search.h"
 #include "commit/process.h"
-#include "questionnaire/white_space.h"
 
 namespace commitform {
 namespace {

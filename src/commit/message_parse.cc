@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "questionnaire/commit_types.h"
-#include "questionnaire/white_space.h"
+#include "base/commit_types.h"
+#include "base/white_space.h"
 
 namespace commitform {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/commit_types.h"
 #include "commit/commit.h"
 #include "commit/message.h"
-#include "questionnaire/commit_types.h"
 
 namespace commitform {
 

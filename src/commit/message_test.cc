@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/commit_types.h"
 #include "commit/commit.h"
-#include "questionnaire/commit_types.h"
 
 namespace commitform {
 namespace {

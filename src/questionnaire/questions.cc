@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/white_space.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "questionnaire/type_answer.h"
-#include "questionnaire/white_space.h"
 
 namespace commitform {
 namespace {

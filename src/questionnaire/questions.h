@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/commit_types.h"
 #include "base/output.h"
-#include "questionnaire/commit_types.h"
 #include "questionnaire/line_source.h"
 
 namespace commitform {

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/commit_types.h"
 #include "base/output.h"
 #include "base/scoped_fd.h"
-#include "questionnaire/commit_types.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "support/fd_test_util.h"

@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_QUESTIONNAIRE_COMMIT_TYPES_H_
-#define COMMITFORM_QUESTIONNAIRE_COMMIT_TYPES_H_
+#ifndef COMMITFORM_BASE_COMMIT_TYPES_H_
+#define COMMITFORM_BASE_COMMIT_TYPES_H_
 
 #include <array>
 #include <string_view>
@@ -27,4 +27,4 @@ inline constexpr std::array<CommitType, 8> CommitTypes = {{
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_QUESTIONNAIRE_COMMIT_TYPES_H_
+#endif  // COMMITFORM_BASE_COMMIT_TYPES_H_
