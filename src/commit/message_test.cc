@@ -76,5 +76,21 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+// The record of a run's texts: the type is the table's own entry of that
+// name, each text goes to its own field, and an empty optional one is absent.
+TEST(CommitFromAnswersTest, EachTextGoesToItsField) {
+  const Commit commit =
+      CommitFromAnswers({"refactor", "core", "split", "", "gone", "#3"});
+  EXPECT_EQ(commit.Type, &CommitTypes[4]);
+  EXPECT_EQ(commit.Scope, "core");
+  EXPECT_EQ(commit.Subject, "split");
+  EXPECT_EQ(commit.Body, kAbsent);
+  EXPECT_EQ(commit.BreakingChange, "gone");
+  EXPECT_EQ(commit.Closes, "#3");
+  EXPECT_EQ(
+      GenerateCommit(CommitFromAnswers({"perf", "io", "batch", "why", "", ""})),
+      "perf(io): batch\n\nwhy\n\n");
+}
+
 }  // namespace
 }  // namespace commitform

@@ -694,5 +694,43 @@ TEST(EditModelTest, AsksForCandidatesOnlyOnceEvenWhenThereAreNone) {
   EXPECT_EQ(calls, 1);
 }
 
+// The caller may take a paste: what it returns becomes the whole answer,
+// not confirmed, as one step for undo. Pastes it leaves are let in as ever.
+TEST(EditModelTest, LetsTheCallerTakeAPaste) {
+  using Outcome = EditModel::Outcome;
+  const std::string undo = "\x1f";
+  struct TakeCase {
+    std::string keys;
+    std::string_view want;
+    Outcome outcome;
+    std::string_view rest;
+    std::string_view shown;  // the paste as the caller saw it
+  };
+  const TakeCase kCases[] = {
+      {"ab" + Paste("fix(登录): 修复\r\n第二行\x03"), "fix|", Outcome::kRedraw,
+       "", "fix(登录): 修复\n第二行"},
+      {"ab" + Paste("fix(a): b") + undo, "ab|", Outcome::kRedraw, "",
+       "fix(a): b"},
+      {Paste("fix(a): b") + "!", "fix!|", Outcome::kRedraw, "", "fix(a): b"},
+      {"ab" + Paste("其他\n第二行"), "ab其他|", Outcome::kAccept, "第二行",
+       "其他\n第二行"},
+  };
+  for (const TakeCase& c : kCases) {
+    std::string shown;
+    EditOptions options;
+    options.take_paste =
+        [&shown](std::string_view paste) -> std::optional<std::string> {
+      shown = paste;
+      if (!paste.starts_with("fix(")) return std::nullopt;
+      return "fix\n";  // made one line, as any start is
+    };
+    EditModel editor(nullptr, options);
+    EXPECT_EQ(Type(editor, c.keys), c.outcome) << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+    EXPECT_EQ(editor.TakeRest(), c.rest) << c.keys;
+    EXPECT_EQ(shown, c.shown) << c.keys;
+  }
+}
+
 }  // namespace
 }  // namespace commitform
