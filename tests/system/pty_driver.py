@@ -21,8 +21,6 @@ import unittest
 import support
 from terminal import waiting_for_input
 
-_SIGNALS_SET_BY_PYTHON = (signal.SIGINT, signal.SIGPIPE, signal.SIGXFSZ)
-
 
 def open_pty() -> tuple:
     """A new pseudo-terminal's two ends (master, slave). Where none can be
@@ -53,8 +51,7 @@ class PtyRun:
             os.setsid()
             if controlling:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            for s in _SIGNALS_SET_BY_PYTHON + (signal.SIGTERM, signal.SIGHUP):
-                signal.signal(s, signal.SIG_DFL)
+            support.default_signals()
             for s in ignore:
                 signal.signal(s, signal.SIG_IGN)
 

@@ -91,9 +91,11 @@ class _Pane:
     def _run(self, *args) -> str:
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.setdefault("TERM", "xterm")
+        # The server that the first command starts passes on to the panes
+        # the signals it found ignored or blocked, and the tests send them.
         done = subprocess.run(
             self._command(*args), stdin=subprocess.DEVNULL, capture_output=True,
-            env=env, timeout=30,
+            env=env, timeout=30, preexec_fn=support.default_signals,
         )
         if done.returncode != 0:
             raise AssertionError(
