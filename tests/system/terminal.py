@@ -344,14 +344,15 @@ class Terminal(_Pane):
 
 
 class Shell(_Pane):
-    """An interactive bash with job control in a tmux pane of its own, for
-    what only a shell does: stopping and continuing jobs, bringing them to
-    the foreground, and ending with the window. Its prompt is "$ "."""
+    """An interactive shell with job control (bash, or `program` such as
+    dash) in a tmux pane of its own, for what only a shell does: stopping
+    and continuing jobs, bringing them to the foreground, and ending with
+    the window. Its prompt is "$ "."""
 
     PROMPT = "$ "
 
     def __init__(self, sandbox: support.Sandbox, width: int = 100,
-                 height: int = 30):
+                 height: int = 30, program: str = "bash"):
         self._tmux = support.require_tmux()
         self._socket = os.path.join(sandbox.root, "shell.sock")
         self.files = sandbox.root
@@ -362,7 +363,9 @@ class Shell(_Pane):
         shell = "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
         self._started = False
         self._run("new-session", "-d", "-x", str(width), "-y", str(height),
-                  "-c", sandbox.root, shell + " bash --norc --noprofile -i")
+                  "-c", sandbox.root,
+                  shell + (" bash --norc --noprofile -i" if program == "bash"
+                           else f" {shlex.quote(program)} -i"))
         self._started = True
 
     def command(self, line: str):
