@@ -589,6 +589,7 @@ TEST(EditModelTest, UndoesStepByStep) {
       {false, "",
        "ab" + std::string(kLeft) + "x" + std::string(kRight) + "y" + undo,
        "axb|"},
+      // A cursor move ends the typing, even one that comes back.
       {false, "", "ab" + std::string(kLeft) + std::string(kRight) + "c" + undo,
        "ab|"},
       {false, "",
