@@ -86,6 +86,20 @@ void PrintTo(const ScopesCase& c, std::ostream* os) { *os << c.name; }
 
 class ScopesFromSubjectsTest : public testing::TestWithParam<ScopesCase> {};
 
+// Many scopes used once each, newest first, between two uses of "top":
+// enough of them that a sort that is not stable reorders them.
+ScopesCase ManyEquallyUsed() {
+  ScopesCase c{
+      "ManyEquallyUsedKeepTheMostRecentFirst", "fix(top): t\n", {"top"}};
+  for (int i = 0; i < 64; ++i) {
+    const std::string scope = "s" + std::to_string(i);
+    c.log += "feat(" + scope + "): x\n";
+    c.scopes.push_back(scope);
+  }
+  c.log += "fix(top): t\n";
+  return c;
+}
+
 TEST_P(ScopesFromSubjectsTest, Scopes) {
   EXPECT_EQ(ScopesFromSubjects(GetParam().log), GetParam().scopes);
 }
@@ -118,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
             "EmptyOrUnprintableScopesLeftOut",
             "fix(): a\nfix( \xe3\x80\x80): b\nfix(a\x01z): c\n"
             "fix(a\tz): d\nfix(\xff): e\nfix(a\xc2\x90z): f\nfix(ok): g\n",
-            {"ok"}}),
+            {"ok"}},
+        ManyEquallyUsed()),
     [](const testing::TestParamInfo<ScopesCase>& info) {
       return info.param.name;
     });

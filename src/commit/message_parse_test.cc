@@ -146,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "BREAKING CHANGE:\nc\n\nCloses #5\n\nBreaking change: d\n\n"
                    "x\nBREAKING CHANGE: e",
                    "", ""}},
+        // An odd run of line feeds: the blank line that starts the footer
+        // shares its first line feed with the one before.
+        ParseCase{"FootersAfterThreeLineFeeds",
+                  "fix(a): b\n\nbody\n\n\nBREAKING CHANGE: c\n\n\n"
+                  "Closes fix #1\n",
+                  {"fix", "a", "b", "body", "c", "#1"}},
         ParseCase{"FooterRightAfterTheHeaderLine",
                   "fix(a): b\nBREAKING CHANGE: c\n",
                   {"fix", "a", "b", "", "c", ""}},

@@ -589,6 +589,12 @@ TEST(EditModelTest, UndoesStepByStep) {
       {false, "",
        "ab" + std::string(kLeft) + "x" + std::string(kRight) + "y" + undo,
        "axb|"},
+      // A cursor move ends the typing, even one that comes back.
+      {false, "", "ab" + std::string(kLeft) + std::string(kRight) + "c" + undo,
+       "ab|"},
+      {false, "",
+       "修复" + std::string(kHome) + std::string(kEnd) + "登录" + undo,
+       "修复|"},
       // Each deletion is a step, and so is a paste, however long.
       {false, "", "abc\x7F\x7F" + undo, "ab|"},
       {false, "", "fix the bug\x17" + undo, "fix the bug|"},
@@ -678,6 +684,28 @@ TEST(EditModelTest, CompletesWithTab) {
     }
     // Asked once, at the first Tab at the end of the answer.
     EXPECT_EQ(calls, c.keys.find('\t') < c.keys.find(kLeft) ? 1 : 0) << c.keys;
+  }
+}
+
+// A letter and the marks written after it are one character: completion
+// stops before the letter when the candidates part at one of its marks.
+TEST(EditModelTest, CompletesNoFurtherThanTheLastWholeCharacter) {
+  struct MarkCase {
+    std::vector<std::string> candidates;
+    std::string keys;
+    std::string_view want;
+  };
+  const MarkCase kCases[] = {
+      {{"cafe\u0301s", "cafe\u0300s"}, "c\t", "caf|"},
+      {{"cafe\u0301s", "cafe\u0301t"}, "c\t", "cafe\u0301|"},
+      {{"xe\u0301\u0323a", "xe\u0301\u0300a"}, "x\t", "x|"},
+  };
+  for (const MarkCase& c : kCases) {
+    EditOptions options;
+    options.candidates = [&] { return c.candidates; };
+    EditModel editor(nullptr, options);
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
   }
 }
 

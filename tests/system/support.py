@@ -9,6 +9,7 @@ it saw.
 
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -58,6 +59,21 @@ def wait_until(condition, what: str, deadline: float = DEADLINE_SECONDS):
         if time.monotonic() > end:
             raise AssertionError(f"gave up waiting for {what}")
         time.sleep(0.02)
+
+
+def default_signals():
+    """Gives every signal its default action and lets every one through, in
+    a child about to start the program: the tests may run from a job that
+    came with some ignored or blocked (a background job, a CI runner), and
+    both survive exec. A test that needs one ignored says so after this."""
+    for number in signal.valid_signals():
+        if number in (signal.SIGKILL, signal.SIGSTOP):
+            continue
+        try:
+            signal.signal(number, signal.SIG_DFL)
+        except (OSError, ValueError):
+            pass  # not one a process may handle
+    signal.pthread_sigmask(signal.SIG_SETMASK, ())
 
 
 class Sandbox:
