@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "commit/git_settings.h"
 #include "commit/path_search.h"
 #include "commit/process.h"
 #include "commit/report.h"
@@ -70,8 +71,13 @@ std::vector<std::string> GitArguments(bool amend, bool sign,
 }
 
 GitEnvironment ProcessGitEnvironment() {
-  return {TempDirectory(), ProcessSearchPath(), SystemRandom, &StandardOutput(),
-          isatty(STDOUT_FILENO) == 1};
+  return {TempDirectory(),
+          ProcessSearchPath(),
+          SystemRandom,
+          &StandardOutput(),
+          isatty(STDOUT_FILENO) == 1,
+          kReadAfterGitExit,
+          WithGitSettings(ProcessEnvironment(), kCommitSettings)};
 }
 
 GitCommitResult GitCommit(std::string_view message, bool amend, bool sign) {
@@ -109,8 +115,11 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
     argv.insert(argv.begin(), "git");
     // git no longer needs the file once it has exited, whatever still holds
     // its output.
-    run = RunProgram(git, argv, report, env.read_after_exit,
-                     [&file] { file.reset(); });
+    ChildSetup setup;
+    setup.environment = env.git_environment;
+    run = RunProgram(
+        git, argv, report, env.read_after_exit, [&file] { file.reset(); },
+        setup);
   } catch (const std::bad_alloc&) {
     // Only before git started: from then on the report keeps what it can.
     return Failed(OutOfMemory());

@@ -2,6 +2,7 @@
 #define COMMITFORM_COMMIT_GIT_COMMIT_H_
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,11 @@ struct GitEnvironment {
   Output* out;                   // receives git's report
   bool out_is_terminal = false;  // the report is shown as git writes it
   std::chrono::milliseconds read_after_exit = kReadAfterGitExit;
+  // git's environment; this process's when not given.
+  std::optional<std::vector<std::string>> git_environment = std::nullopt;
 };
+// This process's world, with the settings the commit needs added to git's
+// environment (kCommitSettings).
 GitEnvironment ProcessGitEnvironment();
 
 // Writes `message` to a new temporary file, runs "git commit" on it and
