@@ -10,6 +10,8 @@
 #include "base/exit_status.h"
 #include "base/output.h"
 #include "base/status.h"
+#include "commit/process.h"
+#include "commit/report.h"
 #include "commit/temp_file.h"
 
 namespace commitform {
@@ -32,6 +34,13 @@ struct GitCommitResult {
   // kExitSignalBase plus the signal that ended git.
   int exit_status = 0;
 };
+
+// A failure before git ran to its end, with the exit status its kind gives.
+GitCommitResult FailedBeforeGit(Status status);
+
+// The outcome of a git that ran, once its output has been read into
+// `report`: shown to its end when git exited, dropped when a signal ended it.
+GitCommitResult GitOutcome(const ProcessResult& run, Report& report);
 
 // The failure of an allocation before git ran.
 Status OutOfMemory();

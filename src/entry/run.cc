@@ -13,6 +13,7 @@
 #include "commit/git_read.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
+#include "commit/pre_check.h"
 #include "entry/about.h"
 #include "entry/flags.h"
 #include "questionnaire/questions.h"
@@ -124,6 +125,18 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
   {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
+    // At a terminal, a commit git would refuse for the repository's state is
+    // said before six answers are typed for nothing.
+    if (console.in.EditsAnswers()) {
+      std::optional<GitCommitResult> refused =
+          CheckCommittable(amend.value, sign.value, ProcessGitEnvironment());
+      if (refused) {
+        if (!refused->status.ok()) {
+          out.WriteParts({refused->status.text(), "\n"});
+        }
+        return refused->exit_status;
+      }
+    }
     RecentScopes scopes;
     const AnswerStarts starts = StartsAt(console.in, amend.value, scopes);
     *asking = true;

@@ -80,10 +80,12 @@ class Sandbox:
         """Installs a fake git: a shell script with `body` after the #! line.
 
         In the script, $LOG is the log directory and $MESSAGE the path given
-        after -F (the last argument).
+        after -F (the last argument). The check before the questions (a dry
+        run) is answered at once: there is something to commit.
         """
         with open(self.git, "w") as f:
-            f.write('#!/bin/sh\nfor MESSAGE; do :; done\n' + body)
+            f.write('#!/bin/sh\n[ "$2" = --dry-run ] && exit 0\n'
+                    'for MESSAGE; do :; done\n' + body)
         os.chmod(self.git, 0o755)
 
     def env(self, **overrides) -> dict:
