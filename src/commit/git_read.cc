@@ -94,6 +94,37 @@ std::optional<std::string> ReadHeadMessage() {
   return ReadHeadMessage(ProcessSearchPath());
 }
 
+std::optional<std::string> ReadGitPath(std::string_view name) {
+  std::optional<std::string> path =
+      RunGit(ProcessSearchPath(),
+             {"rev-parse", "--path-format=absolute", "--git-path", name});
+  if (!path || !path->ends_with('\n')) return std::nullopt;
+  path->pop_back();
+  if (path->empty()) return std::nullopt;
+  return path;
+}
+
+std::optional<HeadCommit> ReadHeadCommit() {
+  std::optional<std::string> text =
+      RunGit(ProcessSearchPath(),
+             {"-c", "log.showSignature=false", "log", "-n", "1", "--no-color",
+              "--encoding=UTF-8", "--pretty=format:%ct%n%B", "HEAD", "--"});
+  if (!text) return std::nullopt;
+  const size_t end = text->find('\n');
+  if (end == 0 || end == std::string::npos) return std::nullopt;
+  HeadCommit head;
+  for (char c : std::string_view(*text).substr(0, end)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    head.time = head.time * 10 + (c - '0');
+  }
+  try {
+    head.message = text->substr(end + 1);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return head;
+}
+
 std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
   // No signature checks (slow, and they print), subjects in UTF-8 whatever
   // the configured output encoding, and HEAD never taken for a path.

@@ -23,6 +23,19 @@ namespace commitform {
 std::optional<std::string> ReadHeadMessage(std::string_view search_path);
 std::optional<std::string> ReadHeadMessage();
 
+// The absolute path of `name` in the repository's git directory, as git
+// names it (git rev-parse --git-path), so that a linked worktree gets its
+// own.
+std::optional<std::string> ReadGitPath(std::string_view name);
+
+// HEAD's committer time in seconds since the epoch, and its message as
+// ReadHeadMessage reads it.
+struct HeadCommit {
+  long long time = 0;
+  std::string message;
+};
+std::optional<HeadCommit> ReadHeadCommit();
+
 // The scopes used by the last 1000 commits reachable from HEAD, as
 // ScopesFromSubjects gives them; empty when there are none or the read
 // fails.

@@ -14,6 +14,7 @@
 #include "commit/message.h"
 #include "commit/message_parse.h"
 #include "commit/pre_check.h"
+#include "commit/refused_message.h"
 #include "entry/about.h"
 #include "entry/flags.h"
 #include "questionnaire/questions.h"
@@ -24,6 +25,7 @@ namespace {
 // Where each answer starts at a terminal.
 struct AnswerStarts {
   AnswerStart type, scope, subject, body, breaking_change, closes;
+  bool refused = false;  // they start from a commit git refused
 };
 
 // The scopes of the repository's recent history, read on first use and kept
@@ -39,19 +41,19 @@ class RecentScopes {
   std::optional<std::vector<std::string>> scopes_;
 };
 
-// Where the answers start when they are edited at a terminal: with -amend,
-// from the answers of the commit being amended (empty when it cannot be
-// read: the commit run then says what is wrong); Tab at the scope question
-// completes from `scopes`. Nothing is read from git where the answers are
-// read as they come.
+// Where the answers start when they are edited at a terminal: from a commit
+// git refused on an earlier run; else with -amend, from the answers of the
+// commit being amended (empty when it cannot be read: the commit run then
+// says what is wrong); Tab at the scope question completes from `scopes`.
+// Nothing is read from git where the answers are read as they come.
 AnswerStarts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes) {
   AnswerStarts starts;
   if (!in.EditsAnswers()) return starts;
   starts.scope.candidates = [&scopes] { return scopes.Get(); };
-  if (!amend) return starts;
-  std::optional<std::string> head = ReadHeadMessage();
-  if (!head) return starts;
-  ParsedAnswers answers = ParseMessage(*head);
+  std::optional<StartingMessage> start = ReadStartingMessage(amend);
+  if (!start) return starts;
+  starts.refused = start->refused;
+  ParsedAnswers answers = ParseMessage(start->text);
   starts.type.text = std::move(answers.type);
   starts.scope.text = std::move(answers.scope);
   starts.subject.text = std::move(answers.subject);
@@ -122,6 +124,7 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
   }
 
   std::string message;
+  bool at_terminal = false;
   {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
@@ -139,6 +142,8 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
     }
     RecentScopes scopes;
     const AnswerStarts starts = StartsAt(console.in, amend.value, scopes);
+    at_terminal = console.in.EditsAnswers();
+    if (starts.refused) out.WriteParts({kRefusedBackText, "\n"});
     *asking = true;
     std::optional<Commit> commit = AskQuestions(console, starts);
     *asking = false;
@@ -151,6 +156,11 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
 
   GitCommitResult result = GitCommit(message, amend.value, sign.value);
   if (!result.status.ok()) out.WriteParts({result.status.text(), "\n"});
+  // A commit git refused comes back on the next run at a terminal.
+  if (at_terminal && result.status.ok() && result.exit_status != 0 &&
+      KeepRefusedMessage(message)) {
+    out.WriteParts({kRefusedKeptText, "\n"});
+  }
   return result.exit_status;
 }
 
