@@ -159,6 +159,17 @@ class RealGitTest(E2ETest):
         self.assertTrue(os.path.exists(ran), "the user's hooksPath was lost")
         self.assertEqual(self.last_message(), "feat(x): y\n\n#1 行".encode())
 
+    def test_piped_runs_write_no_record_of_a_refused_commit(self):
+        hook = os.path.join(self.box.work, ".git", "hooks", "pre-commit")
+        with open(hook, "w") as f:
+            f.write("#!/bin/sh\necho no\nexit 1\n")
+        os.chmod(hook, 0o755)
+        self.stage("a.txt", "one\n")
+        result = self.run_commitform([], answers("feat", "x", "y", "", "", ""))
+        self.assertResult(result, QUESTIONS + b"no\n", 1)
+        self.assertFalse(os.path.exists(
+            os.path.join(self.box.work, ".git", "COMMIT_EDITMSG")))
+
     def test_piped_run_with_nothing_staged_runs_git_once(self):
         self.stage("a.txt", "one\n")
         self.git("commit", "-q", "-m", "base")
