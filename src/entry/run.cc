@@ -15,6 +15,8 @@
 #include "commit/git_read.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
+#include "commit/pre_check.h"
+#include "commit/refused_message.h"
 #include "entry/about.h"
 #include "entry/flags.h"
 #include "questionnaire/questions.h"
@@ -40,19 +42,21 @@ AnswerTexts StartsFromMessage(std::string_view message) {
   return ParseMessage(message);
 }
 
-// Where the answers start when they are edited at a terminal: with -amend,
+// Where the answers start when they are edited at a terminal: from a commit
+// git refused on an earlier run (`*refused` then true); else with -amend,
 // from the commit being amended (nothing when it cannot be read: the commit
-// run then says what is wrong); Tab at the scope question completes from
+// run then says what is wrong). Tab at the scope question completes from
 // `scopes`; a message pasted at the type question is read as -amend's is.
 // Nothing is read from git where the answers are read as they come.
-Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes) {
+Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
+                bool* refused) {
   Starts starts;
   if (!in.EditsAnswers()) return starts;
   starts.candidates[Field::kScope] = [&scopes] { return scopes.Get(); };
   starts.read_message = StartsFromMessage;
-  if (!amend) return starts;
-  if (std::optional<std::string> head = ReadHeadMessage()) {
-    starts.texts = StartsFromMessage(*head);
+  if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
+    *refused = start->refused;
+    starts.texts = StartsFromMessage(start->text);
   }
   return starts;
 }
@@ -95,11 +99,27 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
   }
 
   std::string message;
+  bool at_terminal = false;
   {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
+    // At a terminal, a commit git would refuse for the repository's state is
+    // said before six answers are typed for nothing.
+    if (console.in.EditsAnswers()) {
+      std::optional<GitCommitResult> refusal =
+          CheckCommittable(amend.value, sign.value, ProcessGitEnvironment());
+      if (refusal) {
+        if (!refusal->status.ok()) {
+          out.WriteParts({refusal->status.text(), "\n"});
+        }
+        return refusal->exit_status;
+      }
+    }
     RecentScopes scopes;
-    Starts starts = StartsAt(console.in, amend.value, scopes);
+    bool refused = false;
+    Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
+    at_terminal = console.in.EditsAnswers();
+    if (refused) out.WriteParts({kRefusedBackText, "\n"});
     *asking = true;
     Answers answers = AskQuestions(console, std::move(starts));
     *asking = false;
@@ -113,6 +133,11 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
 
   GitCommitResult result = GitCommit(message, amend.value, sign.value);
   if (!result.status.ok()) out.WriteParts({result.status.text(), "\n"});
+  // A commit git refused comes back on the next run at a terminal.
+  if (at_terminal && result.status.ok() && result.exit_status != 0 &&
+      KeepRefusedMessage(message)) {
+    out.WriteParts({kRefusedKeptText, "\n"});
+  }
   return result.exit_status;
 }
 
