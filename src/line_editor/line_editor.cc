@@ -22,6 +22,20 @@ constexpr int kRestOfKeyMs = 50;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
 
+// The byte that a signal key is typed as.
+std::optional<unsigned char> SignalKeyByte(EditKey key) {
+  switch (key) {
+    case EditKey::kInterrupt:
+      return '\x03';
+    case EditKey::kQuit:
+      return '\x1c';
+    case EditKey::kSuspend:
+      return '\x1a';
+    default:
+      return std::nullopt;
+  }
+}
+
 bool Gone(TerminalInput::Result result) {
   return result == TerminalInput::Result::kHungUp ||
          result == TerminalInput::Result::kFailed;
@@ -124,14 +138,14 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
   if (stale_) Draw(everything);
   // Stop, continue and resize are let in only here, while nothing else is
   // done: none comes between the look at them above and the wait.
-  const bool escape = editor_.decoder_.WaitsForEscape();
-  got = input.Read(escape ? kRestOfKeyMs : -1, signals_.wait_mask());
+  const bool brief = editor_.decoder_.WaitsBriefly();
+  got = input.Read(brief ? kRestOfKeyMs : -1, signals_.wait_mask());
   switch (got) {
     case TerminalInput::Result::kBytes:
       editor_.decoder_.Feed(input.bytes());
       break;
     case TerminalInput::Result::kTimeout:
-      editor_.decoder_.EscapeTimedOut();
+      editor_.decoder_.TimedOut();
       break;
     case TerminalInput::Result::kInterrupted:
       break;
@@ -154,6 +168,12 @@ LineEditor::Session::Step LineEditor::Session::ApplyKeys() {
 }
 
 LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
+  if (std::optional<unsigned char> byte = SignalKeyByte(key.key)) {
+    hold_.ActAsSignalKey(*byte);
+    // A stop comes before the keys after it, as the terminal's would.
+    signals_.LetIn();
+    return Step::kGoOn;
+  }
   switch (model_.Apply(key)) {
     case EditModel::Outcome::kNone:
       return Step::kGoOn;
@@ -224,8 +244,7 @@ LineEditor::Answer LineEditor::Session::Accept() {
   // A line break pasted into a one-line answer ends it; the rest of the
   // paste answers the questions that follow.
   editor_.carried_paste_ = model_.TakeRest();
-  if (cr_at_end_) editor_.input_.DropLineFeedSoon();
-  editor_.TakeWhatIsReady();
+  editor_.TakeWhatIsReady(cr_at_end_);
   editor_.history_.Add(model_.text());
   Answer answer;
   answer.text = model_.text();
@@ -234,7 +253,7 @@ LineEditor::Answer LineEditor::Session::Accept() {
 
 LineEditor::Answer LineEditor::Session::EndOfInput() {
   if (stale_) Draw();
-  editor_.TakeWhatIsReady();
+  editor_.TakeWhatIsReady(false);
   Answer answer;
   answer.end = End::kEndOfInput;
   return answer;
@@ -261,17 +280,22 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt,
   return session.Run();
 }
 
-void LineEditor::TakeWhatIsReady() {
+void LineEditor::TakeWhatIsReady(bool after_cr) {
   // When more than the answer came (a paste, keys typed ahead), the rest of
   // it may still be on its way through the terminal: wait for a short quiet
-  // gap then. A single Enter does not wait.
+  // gap then. So does a CR that ended what was read, for the LF of a CR LF
+  // (one line end), which comes at once if at all: a LF later is a key of
+  // its own. Otherwise nothing is waited for.
   for (;;) {
-    const bool more = !decoder_.empty() || !carried_paste_.empty();
+    const bool more = after_cr || !decoder_.empty() || !carried_paste_.empty();
     if (input_.Read(more ? kRestOfKeyMs : 0, nullptr) !=
         TerminalInput::Result::kBytes) {
       return;
     }
-    decoder_.Feed(input_.bytes());
+    std::string_view bytes = input_.bytes();
+    if (after_cr && bytes.front() == '\n') bytes.remove_prefix(1);
+    after_cr = false;
+    decoder_.Feed(bytes);
   }
 }
 

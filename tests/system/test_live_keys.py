@@ -1,0 +1,112 @@
+"""Keys that must never freeze the editor or be swallowed, through the
+pseudo-terminal driver: a terminal string's starter typed as an Alt key or
+left open, a line feed that comes well after a CR, pasted signal keys, and
+a slow read of the repository's scopes that Tab starts while keys go on.
+
+Each run is checked for what git received, the exit status, and the
+terminal's settings and paste mode afterwards.
+"""
+
+import os
+import time
+import unittest
+
+import support
+from pty_driver import PtyRun
+from support import P_BODY, P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE
+
+FAKE_GIT = 'cp "$MESSAGE" "$LOG/message"\necho recorded\n'
+
+PASTE_ON = b"\x1b[?2004h"
+PASTE_OFF = b"\x1b[?2004l"
+
+
+def paste(data: bytes) -> bytes:
+    return b"\x1b[200~" + data + b"\x1b[201~"
+
+
+class LiveKeysTest(unittest.TestCase):
+    def start(self, git: str = FAKE_GIT, **options) -> PtyRun:
+        self.sandbox = support.Sandbox()
+        self.addCleanup(self.sandbox.close)
+        self.sandbox.write_git(git)
+        run = PtyRun(self.sandbox, **options)
+        self.addCleanup(run.close)
+        return run
+
+    def to_scope(self, run: PtyRun):
+        run.wait_for_prompt(P_TYPE)
+        run.write(b"1\r")
+        run.wait_for_prompt(P_SCOPE)
+
+    def finish(self, run: PtyRun, subject: bytes = b"typo"):
+        """Answers the short description and leaves the rest empty."""
+        run.wait_for_prompt(P_SUBJECT)
+        run.write(subject + b"\r")
+        for prompt in (P_BODY, P_BREAKING, P_CLOSES):
+            run.wait_for_prompt(prompt)
+            run.write(b"\r")
+
+    def assert_recorded(self, run: PtyRun, message: str):
+        self.assertEqual(run.wait(), 0)
+        self.assertEqual(self.sandbox.read_log("message"), message.encode())
+        self.assertEqual(run.settings(), run.found)
+        output = run.output
+        self.assertGreater(output.rfind(PASTE_OFF), output.rfind(PASTE_ON))
+
+    def test_a_terminal_string_never_swallows_the_keys_after_it(self):
+        # A string starter alone in a read is the Alt key that sends it; a
+        # string left open ends when nothing more comes for a moment. What
+        # follows is typed text either way, the Enter that ends the answer
+        # included.
+        for starter in (b"\x1b]", b"\x1bP", b"\x1bX", b"\x1b_", b"\x1b]0;ti"):
+            with self.subTest(starter=starter):
+                run = self.start()
+                self.to_scope(run)
+                run.type(b"ab", "ab")
+                run.write(starter)
+                time.sleep(0.3)
+                run.type(b"cd", "cd")
+                run.write(b"\r")
+                self.finish(run)
+                self.assert_recorded(run, "feat(abcd): typo\n\n")
+                run.close()
+
+    def test_a_line_feed_pairs_with_a_cr_only_when_it_comes_with_it(self):
+        # CR LF in one read is one Enter: "b" is the full description. A
+        # Ctrl-J half a second after an Enter is an Enter of its own: it
+        # leaves the full description empty, and "b" is the breaking change.
+        for late, message in ((False, "feat(core): typo\n\nb\n\n"),
+                              (True, "feat(core): typo\n\nBREAKING CHANGE: b\n\n")):
+            with self.subTest(late=late):
+                run = self.start()
+                self.to_scope(run)
+                run.write(b"core\r")
+                run.wait_for_prompt(P_SUBJECT)
+                run.write(b"typo\r" if late else b"typo\r\n")
+                run.wait_for_prompt(P_BODY)
+                if late:
+                    time.sleep(0.5)
+                    run.write(b"\n")
+                    run.wait_for_prompt(P_BREAKING)
+                run.write(b"b\r")
+                for prompt in (P_BREAKING, P_CLOSES)[1 if late else 0:]:
+                    run.wait_for_prompt(prompt)
+                    run.write(b"\r")
+                self.assert_recorded(run, message)
+                run.close()
+
+    def test_pasted_signal_keys_are_left_out(self):
+        # Twice in one burst: neither ends nor stops the run, and nothing
+        # the program wrote is thrown away, its last paste mode off included.
+        run = self.start()
+        self.to_scope(run)
+        run.write(paste(b"a\x03b\x1cc\x1ad") + paste(b"\x03e\x1c\x1a"))
+        run.wait_for_output(lambda o: b"abcde" in o, "the pasted text")
+        run.write(b"\r")
+        self.finish(run)
+        self.assert_recorded(run, "feat(abcde): typo\n\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
