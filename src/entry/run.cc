@@ -15,6 +15,7 @@
 #include "commit/message_parse.h"
 #include "entry/about.h"
 #include "entry/flags.h"
+#include "entry/recent_scopes.h"
 #include "questionnaire/questions.h"
 
 namespace commitform {
@@ -25,19 +26,6 @@ struct AnswerStarts {
   AnswerStart type, scope, subject, body, breaking_change, closes;
 };
 
-// The scopes of the repository's recent history, read on first use and kept
-// for the rest of the run.
-class RecentScopes {
- public:
-  const std::vector<std::string>& Get() {
-    if (!scopes_) scopes_ = ReadRecentScopes();
-    return *scopes_;
-  }
-
- private:
-  std::optional<std::vector<std::string>> scopes_;
-};
-
 // Where the answers start when they are edited at a terminal: with -amend,
 // from the answers of the commit being amended (empty when it cannot be
 // read: the commit run then says what is wrong); Tab at the scope question
@@ -46,7 +34,7 @@ class RecentScopes {
 AnswerStarts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes) {
   AnswerStarts starts;
   if (!in.EditsAnswers()) return starts;
-  starts.scope.candidates = [&scopes] { return scopes.Get(); };
+  starts.scope.read_candidates = [&scopes] { return scopes.Read(); };
   if (!amend) return starts;
   std::optional<std::string> head = ReadHeadMessage();
   if (!head) return starts;

@@ -22,12 +22,14 @@ class TerminalInput {
     kInterrupted,  // a signal came first, or another reader took the input
     kHungUp,       // the terminal is gone: nothing more will come
     kFailed,       // the read failed; errno in error()
+    kOtherReady,   // the other descriptor waited for is readable
   };
 
   // Waits up to `timeout_ms` (0: not at all, -1: without limit) for input,
   // with the signal mask `wait_mask` (nullptr: the current one) while it
-  // waits, and reads what has come.
-  Result Read(int timeout_ms, const sigset_t* wait_mask);
+  // waits, and reads what has come. Waits for `also_fd` (-1: none) too:
+  // kOtherReady when it is readable and no input has come.
+  Result Read(int timeout_ms, const sigset_t* wait_mask, int also_fd = -1);
 
   // What the last kBytes read brought; valid until the next Read.
   std::string_view bytes() const { return {buffer_, length_}; }

@@ -38,6 +38,7 @@ EditOptions Options(Shape shape, const AnswerStart& start) {
   options.paragraph = shape == Shape::kParagraph;
   options.initial = start.text;
   options.candidates = start.candidates;
+  options.read_candidates = start.read_candidates;
   return options;
 }
 

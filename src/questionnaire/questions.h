@@ -32,6 +32,9 @@ struct AnswerStart {
   // What Tab completes the answer to, none when empty. Called at most once
   // each time the question is asked, at the first Tab that needs it.
   std::function<std::vector<std::string>()> candidates;
+  // The same, for candidates read while the answer is edited on
+  // (EditOptions::read_candidates).
+  std::function<std::unique_ptr<CandidateRead>()> read_candidates = nullptr;
 };
 
 // The six questions, asked one after the other. Each writes its prompt, reads

@@ -303,9 +303,11 @@ class EditorTest(unittest.TestCase):
     def test_cr_and_lf_read_apart_end_one_answer(self):
         self.to_scope()
         self.term.text("ui")
+        # Sent one after the other, the LF comes within the moment that the
+        # end of an answer waits for it.
         self.term.send_bytes(b"\r")
-        self.term.wait_for_prompt(P_SUBJECT)
         self.term.send_bytes(b"\n")
+        self.term.wait_for_prompt(P_SUBJECT)
         self.term.text("x")
         # Had the LF ended an empty answer, the prompt would show twice.
         lines = self.term.wait_for_screen(

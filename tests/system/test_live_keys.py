@@ -25,7 +25,7 @@ def paste(data: bytes) -> bytes:
     return b"\x1b[200~" + data + b"\x1b[201~"
 
 
-class LiveKeysTest(unittest.TestCase):
+class Runs(unittest.TestCase):
     def start(self, git: str = FAKE_GIT, **options) -> PtyRun:
         self.sandbox = support.Sandbox()
         self.addCleanup(self.sandbox.close)
@@ -54,6 +54,8 @@ class LiveKeysTest(unittest.TestCase):
         output = run.output
         self.assertGreater(output.rfind(PASTE_OFF), output.rfind(PASTE_ON))
 
+
+class LiveKeysTest(Runs):
     def test_a_terminal_string_never_swallows_the_keys_after_it(self):
         # A string starter alone in a read is the Alt key that sends it; a
         # string left open ends when nothing more comes for a moment. What
@@ -106,6 +108,85 @@ class LiveKeysTest(unittest.TestCase):
         run.write(b"\r")
         self.finish(run)
         self.assert_recorded(run, "feat(abcde): typo\n\n")
+
+
+# A `git log` that takes its time (2 s), leaving its process id and, once
+# done, a mark; any other git records the message.
+SLOW_LOG_GIT = """case " $* " in
+*" log "*)
+  echo $$ > "$LOG/log.pid"
+  sleep 2
+  printf 'feat(core): a\\nfix(core): b\\nfeat(ui): c\\n'
+  touch "$LOG/log.done"
+  exit 0;;
+esac
+""" + FAKE_GIT
+
+
+def alive(pid: int) -> bool:
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except FileNotFoundError:
+        return False
+
+
+class ScopeReadTest(Runs):
+    def start_read(self) -> PtyRun:
+        """At the scope question, types "co" and Tab, which starts the slow
+        read of the scopes."""
+        run = self.start(git=SLOW_LOG_GIT)
+        self.to_scope(run)
+        run.type(b"co", "co")
+        run.write(b"\t")
+        support.wait_until(lambda: os.path.exists(self.sandbox.log_path("log.pid")),
+                           "git log to start")
+        return run
+
+    def test_keys_go_on_while_the_scopes_are_read(self):
+        # "r" is drawn while git log still runs; the Tab acts once the
+        # scopes have come, on "cor" as it then stands.
+        run = self.start_read()
+        start = len(run.output)
+        run.write(b"r")
+        run.wait_for_output(lambda o: b"r" in o[start:], "r drawn")
+        self.assertFalse(os.path.exists(self.sandbox.log_path("log.done")))
+        run.wait_for_output(lambda o: o.endswith(b"e") or b"core" in o,
+                            "the completion")
+        support.wait_until(lambda: os.path.exists(self.sandbox.log_path("log.done")),
+                           "git log to finish")
+        run.wait_for_editor()
+        run.write(b"\r")
+        self.finish(run)
+        self.assert_recorded(run, "feat(core): typo\n\n")
+
+    def test_a_completion_that_no_longer_fits_is_dropped(self):
+        run = self.start_read()
+        run.type(b"x", "x")
+        support.wait_until(lambda: os.path.exists(self.sandbox.log_path("log.done")),
+                           "git log to finish")
+        time.sleep(0.2)
+        run.write(b"\r")
+        self.finish(run)
+        self.assert_recorded(run, "feat(cox): typo\n\n")
+
+    def test_ctrl_c_and_enter_end_the_read(self):
+        # Ctrl-C ends the run as always, git log with it; Enter confirms the
+        # answer at once and ends git log without waiting for it.
+        for key in (b"\x03", b"\r"):
+            with self.subTest(key=key):
+                run = self.start_read()
+                pid = int(self.sandbox.read_log("log.pid"))
+                run.write(key)
+                if key == b"\r":
+                    run.wait_for_prompt(P_SUBJECT)
+                else:
+                    self.assertEqual(run.wait(), 130)
+                    self.assertEqual(run.settings(), run.found)
+                    self.assertFalse(os.path.exists(self.sandbox.log_path("message")))
+                support.wait_until(lambda: not alive(pid), "git log to end")
+                self.assertFalse(os.path.exists(self.sandbox.log_path("log.done")))
+                run.close()
 
 
 if __name__ == "__main__":
