@@ -8,11 +8,14 @@ terminal's settings and paste mode afterwards.
 """
 
 import os
+import shutil
+import subprocess
 import time
 import unittest
 
 import support
 from pty_driver import PtyRun
+from terminal import Shell, waiting_for_input
 from support import P_BODY, P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE
 
 FAKE_GIT = 'cp "$MESSAGE" "$LOG/message"\necho recorded\n'
@@ -187,6 +190,74 @@ class ScopeReadTest(Runs):
                 support.wait_until(lambda: not alive(pid), "git log to end")
                 self.assertFalse(os.path.exists(self.sandbox.log_path("log.done")))
                 run.close()
+
+
+class StopDuringTheReadTest(unittest.TestCase):
+    def test_ctrl_z_stops_the_read_with_the_run_and_fg_goes_on(self):
+        # Under an interactive shell, with the real git (a `git log` slowed
+        # down): the stop reaches both, the shell gets the terminal back, and
+        # after fg the scopes come, Tab completes, and the commit is made.
+        git = shutil.which("git")
+        sandbox = support.Sandbox()
+        self.addCleanup(sandbox.close)
+        sandbox.write_git('case " $* " in *" log "*) echo $$ > "$LOG/log.pid"; '
+                          f'sleep 1;; esac\nexec {git} "$@"\n')
+        repo = os.path.join(sandbox.root, "repo")
+        os.mkdir(repo)
+        with open(os.path.join(repo, "new"), "w") as f:
+            f.write("x\n")
+        env = dict(sandbox.env(), HOME=sandbox.root, GIT_CONFIG_NOSYSTEM="1")
+        for args in (["init", "-q"], ["config", "--global", "user.name", "T"],
+                     ["config", "--global", "user.email", "t@example.org"],
+                     ["config", "--global", "commit.gpgsign", "false"],
+                     ["commit", "-q", "--allow-empty", "-m", "feat(core): a"],
+                     ["commit", "-q", "--allow-empty", "-m", "fix(ui): b"],
+                     ["add", "new"]):
+            subprocess.run([git, *args], cwd=repo, env=env, check=True,
+                           stdin=subprocess.DEVNULL, capture_output=True)
+        shell = Shell(sandbox)
+        self.addCleanup(shell.close)
+        shell.wait_for_shell()
+        shell.command(f"cd repo && {support.binary()}")
+        shell.wait_for_screen(lambda l: bool(l) and l[-1] == P_TYPE.rstrip(),
+                              "the type question")
+        pid = shell.program_pid()
+        support.wait_until(lambda: waiting_for_input(pid), "the editor to wait")
+        shell.text("1")
+        shell.keys("Enter")
+        shell.wait_for_screen(lambda l: bool(l) and l[-1] == P_SCOPE.rstrip(),
+                              "the scope question")
+        shell.text("co")
+        shell.wait_for_screen(lambda l: l[-1] == P_SCOPE + "co", "co")
+        shell.keys("Tab")
+        support.wait_until(lambda: os.path.exists(sandbox.log_path("log.pid")),
+                           "git log to start")
+        shell.keys("C-z")
+        support.wait_until(lambda: state(pid) == "T", "the run to stop")
+        shell.wait_for_screen(lambda l: bool(l) and l[-1] == "$", "the shell")
+        time.sleep(1.5)  # git log, stopped too, has not finished meanwhile
+        shell.command("fg")
+        shell.wait_for_screen(lambda l: l[-1] == P_SCOPE + "core",
+                              "the completion after fg")
+        shell.keys("Enter")
+        shell.wait_for_screen(lambda l: l[-1] == P_SUBJECT.rstrip(), "subject")
+        shell.text("t")
+        shell.keys("Enter")
+        for prompt in (P_BODY, P_BREAKING, P_CLOSES):
+            shell.wait_for_screen(lambda l: l[-1] == prompt.rstrip(), prompt)
+            shell.keys("Enter")
+        shell.wait_for_shell()
+        subject = subprocess.run([git, "log", "-1", "--format=%s"], cwd=repo,
+                                 env=env, capture_output=True, check=True)
+        self.assertEqual(subject.stdout, b"feat(core): t\n")
+
+
+def state(pid: int) -> str:
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return ""
 
 
 if __name__ == "__main__":
