@@ -120,7 +120,8 @@ class Chaos:
     def drive(self, run, sandbox, controlling, background) -> list:
         rng = self.rng
         pid = run.process.pid
-        time.sleep(0.05)
+        if not background:
+            support.wait_until(run.editing, "the editor to take the terminal")
         for _ in range(rng.randint(5, 40)):
             if run.process.poll() is not None:
                 break
@@ -128,9 +129,13 @@ class Chaos:
             if action < 0.8:
                 data = chunk(rng)
                 self.note("write", data)
+                # Between questions the terminal's own signal keys are on:
+                # there a pasted one may act too.
+                held = run.editing()
                 run.write(data)
+                held = held and run.editing()
                 self.written += data
-                if not data.startswith(b"\x1b[200~"):
+                if not held or not data.startswith(b"\x1b[200~"):
                     for key, status in ((b"\x03", 130), (b"\x1c", 131)):
                         if key in data:
                             self.ending_keys.add(status)
@@ -229,7 +234,7 @@ def seeds() -> list:
     if "CHAOS_SEED" in os.environ:
         return [int(os.environ["CHAOS_SEED"])]
     first = int(os.environ.get("CHAOS_FIRST_SEED", "1"))
-    return list(range(first, first + int(os.environ.get("CHAOS_RUNS", "25"))))
+    return list(range(first, first + int(os.environ.get("CHAOS_RUNS", "40"))))
 
 
 class ChaosTest(unittest.TestCase):
