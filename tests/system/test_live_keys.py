@@ -173,20 +173,27 @@ class ScopeReadTest(Runs):
         self.finish(run)
         self.assert_recorded(run, "feat(cox): typo\n\n")
 
-    def test_ctrl_c_and_enter_end_the_read(self):
+    def test_ctrl_c_enter_and_a_hang_up_end_the_read(self):
         # Ctrl-C ends the run as always, git log with it; Enter confirms the
-        # answer at once and ends git log without waiting for it.
-        for key in (b"\x03", b"\r"):
+        # answer at once and ends git log without waiting for it; a hang-up
+        # ends both and records nothing.
+        for key in (b"\x03", b"\r", None):
             with self.subTest(key=key):
                 run = self.start_read()
                 pid = int(self.sandbox.read_log("log.pid"))
-                run.write(key)
+                if key is None:
+                    run.hang_up()
+                    self.assertIn(run.wait(), (125, 129))
+                else:
+                    run.write(key)
                 if key == b"\r":
                     run.wait_for_prompt(P_SUBJECT)
-                else:
+                elif key == b"\x03":
                     self.assertEqual(run.wait(), 130)
                     self.assertEqual(run.settings(), run.found)
+                if key != b"\r":
                     self.assertFalse(os.path.exists(self.sandbox.log_path("message")))
+                    self.assertEqual(self.sandbox.message_files(), [])
                 support.wait_until(lambda: not alive(pid), "git log to end")
                 self.assertFalse(os.path.exists(self.sandbox.log_path("log.done")))
                 run.close()
