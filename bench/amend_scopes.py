@@ -56,6 +56,10 @@ HEAD_ANSWERS = ("perf", "数据库", "索引查询提速", "正文一\n\n正文�
                 "#42")
 
 
+# Runs of the slow Tab, which take a second each.
+SLOW_TAB_RUNS = 10
+
+
 def layout(type_, scope, subject, body="", breaking="", closes=""):
     message = f"{type_}({scope}): {subject}\n\n"
     if body:
@@ -205,6 +209,49 @@ def first_tab(commitform, cwd, env):
         term.close()
 
 
+def keys_during_a_slow_tab(commitform, cwd, env):
+    """With a `git log` that takes 1 s: seconds from "r" typed just after
+    the first Tab (after "pa") to "r" drawn, and from the Tab to "parser"
+    complete; None when either does not come."""
+    term = Terminal([commitform], cwd, env)
+    try:
+        if term.wait_for(P_TYPE) is None:
+            return None
+        term.send(b"1\r")
+        if term.wait_for(P_SCOPE) is None:
+            return None
+        at = term.output.find(P_SCOPE) + len(P_SCOPE)
+        term.send(b"pa")
+        if term.wait_for(b"pa", at) is None:
+            return None
+        at = term.output.find(b"pa", at) + 2
+        tab = time.perf_counter()
+        term.send(b"\t")
+        time.sleep(0.05)
+        key = time.perf_counter()
+        term.send(b"r")
+        drawn = term.wait_for(b"r", at, timeout=5)
+        done = term.wait_for(b"ser", at, timeout=5)
+        if drawn is None or done is None:
+            return None
+        return drawn - key, done - tab
+    finally:
+        term.close()
+
+
+def slow_git(work, git):
+    """A directory holding a `git` whose log takes 1 s longer than the real
+    one's, for the front of PATH."""
+    directory = os.path.join(work, "slow-git")
+    os.mkdir(directory)
+    path = os.path.join(directory, "git")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\ncase " $* " in *" log "*) sleep 1;; esac\n'
+                f'exec {git} "$@"\n')
+    os.chmod(path, 0o755)
+    return directory
+
+
 def interleaved(functions, runs):
     """Runs the functions in turn, the order flipped every run, after warm-up
     runs; the samples of each, or None for one whose run gave None."""
@@ -273,6 +320,10 @@ def main():
             [lambda: first_question(commitform, False, big, env),
              lambda: first_question(commitform, True, big, env)], runs)
         [tab] = interleaved([lambda: first_tab(commitform, big, env)], runs)
+        slow_env = dict(env, PATH=slow_git(work, git) + ":" + env["PATH"])
+        [slow] = interleaved(
+            [lambda: keys_during_a_slow_tab(commitform, small, slow_env)],
+            min(runs, SLOW_TAB_RUNS))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -309,6 +360,16 @@ def main():
         print(f"| first Tab at the scope question (\"pa\" to \"parser\"), "
               f"{args.commits:,} commits | {ms(med(tab))} | <= 50 ms | "
               f"{'PASS' if ok else 'MISS'} |")
+
+    if slow is None:
+        print("| a key typed during the first Tab's read, `git log` taking "
+              "1 s | not measured: the key or the completion did not come | "
+              "(reported) | - |")
+    else:
+        print(f"| a key typed during the first Tab's read, `git log` taking "
+              f"1 s: key to drawn (Tab to completion) | "
+              f"{ms(med(k for k, _ in slow))} "
+              f"({ms(med(d for _, d in slow))}) | (reported) | - |")
 
 
 if __name__ == "__main__":

@@ -462,8 +462,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decoder.Feed(read);
     while (std::optional<DecodedKey> key = decoder.Next())
       questions.Press(*key);
-    if (timeout && decoder.WaitsForEscape()) {
-      decoder.EscapeTimedOut();
+    if (timeout && decoder.WaitsBriefly()) {
+      decoder.TimedOut();
       while (std::optional<DecodedKey> key = decoder.Next()) {
         questions.Press(*key);
       }

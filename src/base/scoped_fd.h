@@ -19,6 +19,12 @@ class ScopedFd {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
+  // Hands the descriptor over: it is no longer closed here.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <initializer_list>
 #include <new>
 #include <unordered_map>
 
@@ -22,16 +21,59 @@ constexpr std::string_view kRecentCommits = "1000";
 constexpr std::string_view kQuietGit[] = {"git", "--no-pager", "-c",
                                           "core.warnAmbiguousRefs=false"};
 
+// The arguments after kQuietGit for the read of the recent scopes. No
+// signature checks (slow, and they print), subjects in UTF-8 whatever the
+// configured output encoding, and HEAD never taken for a path.
+const std::vector<std::string_view>& RecentScopesArguments() {
+  static const std::vector<std::string_view> arguments = {
+      "-c",
+      "log.showSignature=false",
+      "log",
+      "-n",
+      kRecentCommits,
+      "--no-color",
+      "--encoding=UTF-8",
+      "--format=%s",
+      "HEAD",
+      "--"};
+  return arguments;
+}
+
+// git's path and its arguments (argument zero included) for a read with
+// `arguments` after kQuietGit; false when git is not found.
+bool GitCommand(std::string_view search_path,
+                const std::vector<std::string_view>& arguments,
+                std::string* git, std::vector<std::string>* argv) {
+  if (!FindProgram("git", search_path, git).ok()) return false;
+  argv->assign(std::begin(kQuietGit), std::end(kQuietGit));
+  argv->insert(argv->end(), arguments.begin(), arguments.end());
+  return true;
+}
+
+// Whether a read's output is what git meant to write: it exited with status
+// 0 and all of the output was kept.
+bool Succeeded(const ProcessResult& run, const CollectingSink& output) {
+  return run.status.ok() && run.signal == 0 && run.exit_status == 0 &&
+         !output.cut();
+}
+
+std::vector<std::string> ScopesOfLog(const std::string& log) {
+  try {
+    return ScopesFromSubjects(log);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 // Runs git with the arguments after kQuietGit; its output when it exited
 // with status 0 and all of the output was kept.
 std::optional<std::string> RunGit(
     std::string_view search_path,
-    std::initializer_list<std::string_view> arguments) {
+    const std::vector<std::string_view>& arguments) {
   try {
     std::string git;
-    if (!FindProgram("git", search_path, &git).ok()) return std::nullopt;
-    std::vector<std::string> argv(std::begin(kQuietGit), std::end(kQuietGit));
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> argv;
+    if (!GitCommand(search_path, arguments, &git, &argv)) return std::nullopt;
     CollectingSink output;
     // What git wrote before it exited is read whole; nothing of it comes
     // later, so there is nothing to wait for after its exit. Its warnings
@@ -40,10 +82,7 @@ std::optional<std::string> RunGit(
     setup.discard_errors = true;
     const ProcessResult run = RunProgram(
         git, argv, output, std::chrono::milliseconds(0), nullptr, setup);
-    if (!run.status.ok() || run.signal != 0 || run.exit_status != 0 ||
-        output.cut()) {
-      return std::nullopt;
-    }
+    if (!Succeeded(run, output)) return std::nullopt;
     return output.text();
   } catch (const std::bad_alloc&) {
     return std::nullopt;
@@ -126,18 +165,31 @@ std::optional<HeadCommit> ReadHeadCommit() {
 }
 
 std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
-  // No signature checks (slow, and they print), subjects in UTF-8 whatever
-  // the configured output encoding, and HEAD never taken for a path.
-  std::optional<std::string> log =
-      RunGit(search_path,
-             {"-c", "log.showSignature=false", "log", "-n", kRecentCommits,
-              "--no-color", "--encoding=UTF-8", "--format=%s", "HEAD", "--"});
+  std::optional<std::string> log = RunGit(search_path, RecentScopesArguments());
   if (!log) return {};
+  return ScopesOfLog(*log);
+}
+
+std::unique_ptr<RecentScopesRead> RecentScopesRead::Start(
+    std::string_view search_path) {
   try {
-    return ScopesFromSubjects(*log);
+    std::string git;
+    std::vector<std::string> argv;
+    if (!GitCommand(search_path, RecentScopesArguments(), &git, &argv)) {
+      return nullptr;
+    }
+    std::unique_ptr<StartedProgram> started;
+    if (!StartProgram(git, argv, &started).ok()) return nullptr;
+    return std::make_unique<RecentScopesRead>(std::move(started));
   } catch (const std::bad_alloc&) {
-    return {};
+    return nullptr;
   }
+}
+
+std::optional<std::vector<std::string>> RecentScopesRead::Continue() {
+  if (!git_->Continue(output_)) return std::nullopt;
+  if (!Succeeded(git_->result(), output_)) return std::vector<std::string>();
+  return ScopesOfLog(output_.text());
 }
 
 std::vector<std::string> ReadRecentScopes() {

@@ -1,10 +1,13 @@
 #ifndef COMMITFORM_COMMIT_GIT_READ_H_
 #define COMMITFORM_COMMIT_GIT_READ_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "commit/process.h"
 
 namespace commitform {
 
@@ -41,6 +44,28 @@ std::optional<HeadCommit> ReadHeadCommit();
 // fails.
 std::vector<std::string> ReadRecentScopes(std::string_view search_path);
 std::vector<std::string> ReadRecentScopes();
+
+// ReadRecentScopes run beside the caller, who waits for fd() with whatever
+// else it waits for. Dropped before it is done, the read is ended, without
+// waiting for it.
+class RecentScopesRead {
+ public:
+  // nullptr where git cannot be found or started: there are no scopes then.
+  static std::unique_ptr<RecentScopesRead> Start(std::string_view search_path);
+
+  // Readable when Continue() has something to take.
+  int fd() const { return git_->fd(); }
+  // Takes what git has written so far, without waiting; the scopes once it
+  // has finished (as ReadRecentScopes gives them), nullopt until then.
+  std::optional<std::vector<std::string>> Continue();
+
+  explicit RecentScopesRead(std::unique_ptr<StartedProgram> git)
+      : git_(std::move(git)) {}
+
+ private:
+  std::unique_ptr<StartedProgram> git_;
+  CollectingSink output_;
+};
 
 // The scopes of subject lines, one line each, of the form
 // "<name>(<scope>): ..." or "<name>(<scope>)!: ..." (where <name> is not

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,32 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
             "-c\nlog.showSignature=false\nlog\n-n\n1000\n--no-color\n"
             "--encoding=UTF-8\n--format=%s\nHEAD\n--\n");
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
+}
+
+// The same read beside the caller: taken as it comes, through the
+// descriptor the caller waits for; a failed run reads as no scopes.
+TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
+  const std::string log = "printf 'fix(a): 1\\nfeat(b): 2\\n'; sleep 0.1; ";
+  for (const auto& [ending, want] :
+       {std::pair{"printf 'fix(b): 3\\n'", std::vector<std::string>{"b", "a"}},
+        std::pair{"exit 1", std::vector<std::string>{}}}) {
+    WriteGit(log + ending);
+    std::unique_ptr<RecentScopesRead> read =
+        RecentScopesRead::Start(dir_.Path("bin"));
+    ASSERT_NE(read, nullptr);
+    std::optional<std::vector<std::string>> scopes;
+    while (!(scopes = read->Continue())) {
+      pollfd ready = {read->fd(), POLLIN, 0};
+      ASSERT_EQ(poll(&ready, 1, -1), 1);
+    }
+    EXPECT_EQ(*scopes, want) << ending;
+    EXPECT_EQ(Recorded("argv"),
+              "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
+              "-c\nlog.showSignature=false\nlog\n-n\n1000\n--no-color\n"
+              "--encoding=UTF-8\n--format=%s\nHEAD\n--\n");
+  }
+  WriteGit("");
+  EXPECT_EQ(RecentScopesRead::Start(dir_.Path("nowhere")), nullptr);
 }
 
 // Every way a read can fail reads as nothing, whatever git printed.

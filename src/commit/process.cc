@@ -283,6 +283,104 @@ ProcessResult RunProgram(const std::string& path,
   return result;
 }
 
+namespace {
+
+// Programs killed unfinished and not yet reaped.
+std::vector<pid_t>& Unreaped() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void ReapGone() {
+  std::vector<pid_t>& pids = Unreaped();
+  std::erase_if(pids, [](pid_t pid) {
+    int status;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+// How a program that has been reaped with `wait_status` ended.
+void Describe(int wait_status, ProcessResult* result) {
+  if (WIFSIGNALED(wait_status)) {
+    result->signal = WTERMSIG(wait_status);
+  } else {
+    result->exit_status = WEXITSTATUS(wait_status);
+  }
+}
+
+}  // namespace
+
+Status StartProgram(const std::string& path,
+                    const std::vector<std::string>& argv,
+                    std::unique_ptr<StartedProgram>* started) {
+  ReapGone();
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  // Its input and its standard error: what it reads is its output alone.
+  ScopedFd null_fd(open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (null_fd.get() < 0 || !KeepOffStandardStreams(null_fd)) {
+    return Status::FromErrno("fork/exec", path, errno);
+  }
+  int ends[2];
+  if (pipe(ends) != 0) return Status::FromErrno("fork/exec", path, errno);
+  ScopedFd read_end(ends[0]);
+  ScopedFd write_end(ends[1]);
+  if (fcntl(read_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
+      fcntl(read_end.get(), F_SETFL, O_NONBLOCK) != 0 ||
+      fcntl(write_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
+      !KeepOffStandardStreams(write_end)) {
+    return Status::FromErrno("fork/exec", path, errno);
+  }
+  pid_t pid;
+  if (int error = Spawn(path, args, null_fd.get(), write_end.get(),
+                        null_fd.get(), environ, &pid);
+      error != 0) {
+    return Status::FromErrno("fork/exec", path, error,
+                             Status::Kind::kCannotRun);
+  }
+  *started = std::make_unique<StartedProgram>(pid, read_end.Release());
+  return Status::Ok();
+}
+
+StartedProgram::~StartedProgram() {
+  close(read_fd_);
+  if (finished_) return;
+  kill(pid_, SIGKILL);
+  int status;
+  if (waitpid(pid_, &status, WNOHANG) == 0) Unreaped().push_back(pid_);
+  ReapGone();
+}
+
+bool StartedProgram::Continue(OutputSink& sink) {
+  if (finished_) return true;
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(read_fd_, chunk, sizeof chunk);
+    if (n > 0) {
+      sink.Take(std::string_view(chunk, static_cast<size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    break;  // the pipe has ended (or failed, which ends it too)
+  }
+  // The program has closed its output: it is about to exit, if it has not.
+  int status = 0;
+  pid_t reaped;
+  do {
+    reaped = waitpid(pid_, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped < 0) {
+    result_.status = Status::Failure("wait: " + ErrnoReason(errno));
+  } else {
+    Describe(status, &result_);
+  }
+  finished_ = true;
+  return true;
+}
+
 std::string SignalDescription(int signal_number) {
   // The odd capitals of "segmentation Fault" and "broken Pipe" are kept on
   // purpose: these texts are printed as they always were, and scripts may

@@ -1,8 +1,11 @@
 #ifndef COMMITFORM_COMMIT_PROCESS_H_
 #define COMMITFORM_COMMIT_PROCESS_H_
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +73,41 @@ ProcessResult RunProgram(const std::string& path,
                          std::chrono::milliseconds read_after_exit,
                          const std::function<void()>& exited = {},
                          const ChildSetup& setup = {});
+
+// A program started as RunProgram starts it and left running beside the
+// caller, who waits for fd() with whatever else it waits for and takes the
+// output as it comes. Made by StartProgram.
+class StartedProgram {
+ public:
+  StartedProgram(pid_t pid, int read_fd) : pid_(pid), read_fd_(read_fd) {}
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  // A program not finished is killed; it is reaped now if it has gone
+  // already, or else by a later StartedProgram: this never waits.
+  ~StartedProgram();
+
+  // Readable (or at its end) when Continue has something to take.
+  int fd() const { return read_fd_; }
+
+  // Hands what the pipe holds now to `sink`, without waiting for more. True
+  // once the pipe has ended and the program has been waited for: result()
+  // then says how it ended.
+  bool Continue(OutputSink& sink);
+  const ProcessResult& result() const { return result_; }
+
+ private:
+  pid_t pid_;
+  int read_fd_;
+  bool finished_ = false;
+  ProcessResult result_;
+};
+
+// Starts the program at `path` with `argv` as RunProgram does, but with its
+// standard error on the null device: what is taken is its output alone.
+// Fails with RunProgram's texts and kinds.
+Status StartProgram(const std::string& path,
+                    const std::vector<std::string>& argv,
+                    std::unique_ptr<StartedProgram>* started);
 
 // A signal's description in failure texts ("killed", "interrupt").
 std::string SignalDescription(int signal_number);

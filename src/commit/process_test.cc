@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -231,6 +232,55 @@ TEST(RunProgramTest, WhatThePipeHeldAtTheExitIsReadWhole) {
   EXPECT_TRUE(result.status.ok()) << result.status.text();
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(sink.text().size(), size_t{1} << 20);
+}
+
+// A started program left unfinished is killed when dropped, and reaped
+// without waiting for it: at once when it is gone already, or else by the
+// next one started.
+TEST(StartedProgramTest, DroppedUnfinishedIsKilledAndReaped) {
+  std::unique_ptr<StartedProgram> program;
+  ASSERT_TRUE(
+      StartProgram("/bin/sh", {"sh", "-c", "echo $$; exec sleep 300"}, &program)
+          .ok());
+  CollectingSink sink;
+  while (sink.text().find('\n') == std::string::npos) {
+    pollfd ready = {program->fd(), POLLIN, 0};
+    poll(&ready, 1, -1);
+    ASSERT_FALSE(program->Continue(sink));
+  }
+  const pid_t pid = std::stoi(sink.text());
+  program.reset();
+  std::unique_ptr<StartedProgram> next;
+  // Long before the program would end by itself.
+  for (int tries = 0;; ++tries) {
+    ASSERT_LT(tries, 1000) << "still there";
+    ASSERT_TRUE(StartProgram("/bin/true", {"true"}, &next).ok());
+    if (kill(pid, 0) != 0) break;  // gone and reaped
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(errno, ESRCH);
+  while (!next->Continue(sink)) {
+  }
+  EXPECT_EQ(next->result().exit_status, 0);
+}
+
+TEST(StartedProgramTest, ReportsHowItEnded) {
+  std::unique_ptr<StartedProgram> program;
+  ASSERT_TRUE(StartProgram("/bin/sh",
+                           {"sh", "-c", "echo out; echo err >&2; exit 3"},
+                           &program)
+                  .ok());
+  CollectingSink sink;
+  while (!program->Continue(sink)) {
+    pollfd ready = {program->fd(), POLLIN, 0};
+    poll(&ready, 1, -1);
+  }
+  // Only its standard output is read: warnings and traces are not output.
+  EXPECT_EQ(sink.text(), "out\n");
+  EXPECT_TRUE(program->result().status.ok());
+  EXPECT_EQ(program->result().exit_status, 3);
+  EXPECT_EQ(StartProgram("/nonexistent", {"x"}, &program).kind(),
+            Status::Kind::kCannotRun);
 }
 
 TEST(SignalDescriptionTest, CommonSignals) {

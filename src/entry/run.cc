@@ -19,23 +19,11 @@
 #include "commit/refused_message.h"
 #include "entry/about.h"
 #include "entry/flags.h"
+#include "entry/recent_scopes.h"
 #include "questionnaire/questions.h"
 
 namespace commitform {
 namespace {
-
-// The scopes of the repository's recent history, read on first use and kept
-// for the rest of the run.
-class RecentScopes {
- public:
-  const std::vector<std::string>& Get() {
-    if (!scopes_) scopes_ = ReadRecentScopes();
-    return *scopes_;
-  }
-
- private:
-  std::optional<std::vector<std::string>> scopes_;
-};
 
 // The six starts a commit message gives: its answers, read back.
 AnswerTexts StartsFromMessage(std::string_view message) {
@@ -52,7 +40,7 @@ Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
                 bool* refused) {
   Starts starts;
   if (!in.EditsAnswers()) return starts;
-  starts.candidates[Field::kScope] = [&scopes] { return scopes.Get(); };
+  starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
   starts.read_message = StartsFromMessage;
   if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
     *refused = start->refused;

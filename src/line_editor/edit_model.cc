@@ -154,7 +154,11 @@ size_t EditModel::TakeChange() { return std::exchange(changed_from_, kNone); }
 std::string EditModel::TakeRest() { return std::exchange(rest_, {}); }
 
 EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
-  if (key.key == EditKey::kIgnored) return Outcome::kNone;
+  // The signal keys are the editor's to act on; here they edit nothing.
+  if (key.key == EditKey::kIgnored || key.key == EditKey::kInterrupt ||
+      key.key == EditKey::kQuit || key.key == EditKey::kSuspend) {
+    return Outcome::kNone;
+  }
   const bool vertical =
       key.key == EditKey::kHistoryUp || key.key == EditKey::kHistoryDown;
   if (!vertical) goal_column_.reset();
@@ -219,6 +223,9 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
       return paragraph_ ? MoveDown() : Newer();
     case EditKey::kRedraw:
       return Outcome::kClearScreen;
+    case EditKey::kInterrupt:
+    case EditKey::kQuit:
+    case EditKey::kSuspend:
     case EditKey::kIgnored:
       break;
   }

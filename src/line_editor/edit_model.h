@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "line_editor/candidate_read.h"
 #include "line_editor/key_decoder.h"
 
 namespace commitform {
@@ -27,6 +29,12 @@ struct EditOptions {
   // instead, the cursor at its end, as one step for undo; nullopt lets the
   // paste in as usual. None: every paste is let in.
   std::function<std::optional<std::string>(std::string_view paste)> take_paste;
+  // Instead of `candidates`, for candidates that take a while to find: starts
+  // their read (nullptr: there are none), at the first Tab that needs them.
+  // The answer is edited meanwhile; that Tab acts once they have come, on
+  // the answer as it then stands, and only where it still completes it.
+  // The line editor's; the model itself does not use it.
+  std::function<std::unique_ptr<CandidateRead>()> read_candidates;
 };
 
 // The answers given before, oldest first, for Up and Down to recall.

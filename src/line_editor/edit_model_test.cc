@@ -36,15 +36,22 @@ std::string Paste(std::string_view bytes) {
 }
 
 // Decodes `keys` and applies them; returns the outcome of the last one.
-// They come byte by byte, so that each character typed is a key of its own.
+// They come byte by byte, so that each character typed is a key of its own,
+// but for a terminal string's start, which comes with the byte after it (a
+// string starter alone is an Alt key).
 EditModel::Outcome Type(EditModel& editor, std::string_view keys) {
   EditModel::Outcome outcome = EditModel::Outcome::kNone;
   KeyDecoder decoder;
   for (size_t i = 0; i <= keys.size(); ++i) {
     if (i < keys.size()) {
-      decoder.Feed(keys.substr(i, 1));
-    } else if (decoder.WaitsForEscape()) {
-      decoder.EscapeTimedOut();
+      const bool string_start =
+          keys[i] == '\x1b' && i + 2 < keys.size() &&
+          std::string_view("]PX^_").find(keys[i + 1]) != std::string_view::npos;
+      const size_t length = string_start ? 3 : 1;
+      decoder.Feed(keys.substr(i, length));
+      i += length - 1;
+    } else if (decoder.WaitsBriefly()) {
+      decoder.TimedOut();
     }
     while (std::optional<DecodedKey> key = decoder.Next()) {
       outcome = editor.Apply(*key);

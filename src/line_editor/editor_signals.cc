@@ -131,6 +131,12 @@ EditorSignals::~EditorSignals() {
   pthread_sigmask(SIG_SETMASK, &wait_mask_, nullptr);
 }
 
+void EditorSignals::LetIn() const {
+  sigset_t held;
+  pthread_sigmask(SIG_SETMASK, &wait_mask_, &held);
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+}
+
 bool EditorSignals::TakeContinued() {
   if (!continued) return false;
   continued = 0;

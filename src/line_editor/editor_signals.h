@@ -30,6 +30,10 @@ class EditorSignals {
   // The signal mask to wait with (as found when the object was made).
   const sigset_t* wait_mask() const { return &wait_mask_; }
 
+  // Lets in a stop, continue or resize that is pending, now: the one that a
+  // signal key has just sent this process, before any key after it.
+  void LetIn() const;
+
   // Whether the process was continued (after a stop of any kind) or the
   // window resized since the last call.
   bool TakeContinued();

@@ -25,6 +25,8 @@ std::optional<EditKey> ControlKey(unsigned char c) {
       return EditKey::kHome;
     case 0x02:
       return EditKey::kLeft;
+    case 0x03:
+      return EditKey::kInterrupt;
     case 0x04:
       return EditKey::kEndOfInput;
     case 0x05:
@@ -54,6 +56,10 @@ std::optional<EditKey> ControlKey(unsigned char c) {
       return EditKey::kDeleteWordBefore;
     case 0x19:
       return EditKey::kYank;
+    case 0x1A:
+      return EditKey::kSuspend;
+    case 0x1C:
+      return EditKey::kQuit;
     case 0x1F:
       return EditKey::kUndo;
     default:
@@ -143,9 +149,9 @@ std::optional<DecodedKey> KeyDecoder::Next() {
   std::string_view input = buffered();
   if (input.empty()) return std::nullopt;
   Result result;
-  if (escape_timed_out_) {
-    escape_timed_out_ = false;
-    if (WaitsForEscape()) result = Key(EditKey::kIgnored, input.size());
+  if (timed_out_) {
+    timed_out_ = false;
+    if (WaitsBriefly()) result = Key(EditKey::kIgnored, input.size());
   }
   if (!result.key) result = Decode(input);
   if (!result.key) return std::nullopt;
@@ -158,12 +164,13 @@ std::optional<DecodedKey> KeyDecoder::Next() {
   return std::move(result.key);
 }
 
-bool KeyDecoder::WaitsForEscape() const {
+bool KeyDecoder::WaitsBriefly() const {
   std::string_view input = buffered();
+  if (!input.empty() && scan_.kind == Unfinished::kString) return true;
   return input == "\x1b" || input == "\x1b\x1b";
 }
 
-void KeyDecoder::EscapeTimedOut() { escape_timed_out_ = true; }
+void KeyDecoder::TimedOut() { timed_out_ = true; }
 
 KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
   switch (scan_.kind) {
@@ -208,7 +215,7 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
 
 // `input` starts with ESC.
 KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
-  if (input.size() == 1) return {};  // a lone ESC: WaitsForEscape()
+  if (input.size() == 1) return {};  // a lone ESC: WaitsBriefly()
   const unsigned char next = static_cast<unsigned char>(input[1]);
   switch (next) {
     case '[':
@@ -222,6 +229,8 @@ KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
     case 'X':
     case '^':
     case '_':
+      // Nothing after it yet: Alt with that key, as a string comes whole.
+      if (input.size() == 2) return Key(EditKey::kIgnored, 2);
       scan_ = {Unfinished::kString, 2, 2};
       return DecodeString(input);
     case kEscape:
@@ -258,7 +267,7 @@ KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
 // ESC ESC: Alt with a key that begins with ESC, as some terminals send
 // Alt-Left and Alt-Right (ESC ESC [ D); or two Escape keys.
 KeyDecoder::Result KeyDecoder::DecodeAltEscape(std::string_view input) {
-  if (input.size() == 2) return {};  // WaitsForEscape()
+  if (input.size() == 2) return {};  // WaitsBriefly()
   switch (input[2]) {
     case '[':
       scan_ = {Unfinished::kCsi, 3, 3, true};
@@ -326,7 +335,8 @@ KeyDecoder::Result KeyDecoder::DecodeSs3(std::string_view input) {
 
 // ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) or ESC _ (APC), then any
 // bytes up to BEL or ST (ESC \): terminals send such strings as replies, and
-// they may hold text and line ends that must not reach the answer.
+// they may hold text and line ends that must not reach the answer. One that
+// stops short of its end is ended by a quiet gap (WaitsBriefly).
 KeyDecoder::Result KeyDecoder::DecodeString(std::string_view input) {
   for (size_t i = scan_.scanned; i < input.size(); ++i) {
     if (input[i] == '\x07') return Key(EditKey::kIgnored, i + 1);

@@ -36,6 +36,9 @@ enum class EditKey {
   kYank,              // Ctrl-Y
   kUndo,              // Ctrl-_ and Ctrl-/ (both send 0x1F)
   kTranspose,         // Ctrl-T
+  kInterrupt,         // Ctrl-C
+  kQuit,              // Ctrl-\ (0x1C)
+  kSuspend,           // Ctrl-Z
   kIgnored,           // anything else, consumed whole
 };
 
@@ -51,9 +54,10 @@ struct DecodedKey {
 
 // Turns the bytes a terminal sends into keys. Bytes may arrive in any pieces:
 // the keys come out the same however the input is cut, except that a lone
-// ESC is told apart from the start of a longer key only by time (see
-// WaitsForEscape). Decoding is linear in the bytes fed: an unfinished key is
-// never scanned again from its start.
+// ESC is told apart from the start of a longer key only by time, an
+// unfinished terminal string ends after a quiet gap (see WaitsBriefly), and a
+// string starter ending what has come is an Alt key. Decoding is linear in the
+// bytes fed: an unfinished key is never scanned again from its start.
 class KeyDecoder {
  public:
   void Feed(std::string_view bytes);
@@ -62,13 +66,17 @@ class KeyDecoder {
   std::optional<DecodedKey> Next();
 
   // Whether what is buffered is only an ESC (or two) that may still start a
-  // longer key: the caller waits a short while for more and then calls
-  // EscapeTimedOut(), which makes them an Escape key (ignored). Any other
-  // unfinished key (a UTF-8 character split between reads, ESC [ ..., ESC O,
-  // a terminal string, a paste whose end marker has not come) is waited for
+  // longer key, or a terminal string (ESC ] ..., ESC P ...) that has not
+  // ended: the caller waits a short while for more and then calls
+  // TimedOut(), which makes them an Escape key, or ends the string, ignored
+  // whole. Any other unfinished key (a UTF-8 character split between reads,
+  // ESC [ ..., ESC O, a paste whose end marker has not come) is waited for
   // without limit: a terminal sends it whole, however slowly it travels.
-  bool WaitsForEscape() const;
-  void EscapeTimedOut();
+  //
+  // A string starter that ends what has been fed (ESC ] alone in a read) is
+  // the Alt key that sends it: a terminal sends its strings in one piece.
+  bool WaitsBriefly() const;
+  void TimedOut();
 
   // Nothing buffered.
   bool empty() const { return start_ == buffer_.size(); }
@@ -102,7 +110,7 @@ class KeyDecoder {
   std::string buffer_;
   size_t start_ = 0;  // the first byte not decoded yet
   Scan scan_;         // of the key at start_, relative to start_
-  bool escape_timed_out_ = false;
+  bool timed_out_ = false;
 };
 
 }  // namespace commitform

@@ -43,10 +43,10 @@ const Case kWholeKeys[] = {
     {"\n", EditKey::kEnter, 1},
     {"\n\r", EditKey::kEnter, 1},
     {std::string_view("\0", 1), EditKey::kIgnored, 1},
-    {"\x03", EditKey::kIgnored, 1},
+    {"\x03", EditKey::kInterrupt, 1},
     {"\t", EditKey::kTab, 1},
-    {"\x1A", EditKey::kIgnored, 1},
-    {"\x1C", EditKey::kIgnored, 1},
+    {"\x1A", EditKey::kSuspend, 1},
+    {"\x1C", EditKey::kQuit, 1},
     {"\x1F", EditKey::kUndo, 1},  // Ctrl-_ and Ctrl-/
     {"\x19", EditKey::kYank, 1},
     {"\x14", EditKey::kTranspose, 1},
@@ -197,43 +197,22 @@ TEST(KeyDecoderTest, DecodesWholeKeys) {
 }
 
 // The beginnings of keys are waited for without limit; only a lone ESC may
-// turn out to be the Escape key when nothing follows it in time.
+// turn out to be the Escape key when nothing follows it in time, and only a
+// terminal string may end for want of more.
 TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
   constexpr std::string_view kBeginnings[] = {
-      "\x1b[",
-      "\x1b[1",
-      "\x1b[1;",
-      "\x1b[1;5",
-      "\x1b[3",
-      "\x1b[[",
-      "\x1b[?1;2",
-      "\x1bO",
-      "\x1bO5",
-      "\x1b\xE4",
-      "\x1b\xE4\xBF",
-      "\xC3",
-      "\xE4",
-      "\xE4\xBF",
-      "\xF0\x9F\x98",
-      "\x1b]",
-      "\x1b]0;title",
-      "\x1b]0;title\x1b",
-      "\x1bP1$r",
-      "\x1bX",
-      "\x1b^\r\n",
-      "\x1b_\xE4\xBF",
-      "\x1b[200",
-      "\x1b[200~",
-      "\x1b[200~ab\r\n",
-      "\x1b[200~a\x1b",
-      "\x1b[200~a\x1b[201",
+      "\x1b[",     "\x1b[1",          "\x1b[1;",        "\x1b[1;5",
+      "\x1b[3",    "\x1b[[",          "\x1b[?1;2",      "\x1bO",
+      "\x1bO5",    "\x1b\xE4",        "\x1b\xE4\xBF",   "\xC3",
+      "\xE4",      "\xE4\xBF",        "\xF0\x9F\x98",   "\x1b[200",
+      "\x1b[200~", "\x1b[200~ab\r\n", "\x1b[200~a\x1b", "\x1b[200~a\x1b[201",
   };
   for (std::string_view input : kBeginnings) {
     KeyDecoder decoder;
     decoder.Feed(input);
     EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
-    EXPECT_FALSE(decoder.WaitsForEscape()) << Hex(input);
-    decoder.EscapeTimedOut();  // no effect here
+    EXPECT_FALSE(decoder.WaitsBriefly()) << Hex(input);
+    decoder.TimedOut();  // no effect here
     EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
     EXPECT_EQ(decoder.buffered(), input) << Hex(input);
   }
@@ -242,8 +221,8 @@ TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
     KeyDecoder decoder;
     decoder.Feed(escapes);
     EXPECT_FALSE(decoder.Next().has_value()) << Hex(escapes);
-    ASSERT_TRUE(decoder.WaitsForEscape()) << Hex(escapes);
-    decoder.EscapeTimedOut();
+    ASSERT_TRUE(decoder.WaitsBriefly()) << Hex(escapes);
+    decoder.TimedOut();
     std::optional<DecodedKey> escape = decoder.Next();
     ASSERT_TRUE(escape.has_value()) << Hex(escapes);
     EXPECT_EQ(escape->key, EditKey::kIgnored) << Hex(escapes);
@@ -255,6 +234,57 @@ TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
     EXPECT_EQ(b->key, EditKey::kInsert) << Hex(escapes);
     EXPECT_EQ(b->text, "b") << Hex(escapes);
   }
+}
+
+// A string starter that ends what has come is the Alt key that sends it;
+// a string that has begun and not ended waits only briefly: what comes after
+// a quiet gap is typed text, not more of the string.
+TEST(KeyDecoderTest, EndsTerminalStrings) {
+  for (std::string_view alt : {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_"}) {
+    KeyDecoder decoder;
+    decoder.Feed(alt);
+    std::optional<DecodedKey> key = decoder.Next();
+    ASSERT_TRUE(key.has_value()) << Hex(alt);
+    EXPECT_EQ(key->key, EditKey::kIgnored) << Hex(alt);
+    EXPECT_TRUE(decoder.empty()) << Hex(alt);
+    decoder.Feed("cd");
+    key = decoder.Next();
+    ASSERT_TRUE(key.has_value()) << Hex(alt);
+    EXPECT_EQ(key->key, EditKey::kInsert) << Hex(alt);
+    EXPECT_EQ(key->text, "cd") << Hex(alt);
+  }
+
+  constexpr std::string_view kOpenStrings[] = {
+      "\x1b]0",      "\x1b]0;title", "\x1b]0;title\x1b", "\x1bP1$r",
+      "\x1bXab\r\n", "\x1b^\r",      "\x1b_\xE4\xBF",
+  };
+  for (std::string_view input : kOpenStrings) {
+    KeyDecoder decoder;
+    decoder.Feed(input);
+    EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
+    ASSERT_TRUE(decoder.WaitsBriefly()) << Hex(input);
+    decoder.TimedOut();
+    std::optional<DecodedKey> dropped = decoder.Next();
+    ASSERT_TRUE(dropped.has_value()) << Hex(input);
+    EXPECT_EQ(dropped->key, EditKey::kIgnored) << Hex(input);
+    EXPECT_TRUE(decoder.empty()) << Hex(input);
+    decoder.Feed("cd\r");
+    std::optional<DecodedKey> typed = decoder.Next();
+    ASSERT_TRUE(typed.has_value()) << Hex(input);
+    EXPECT_EQ(typed->key, EditKey::kInsert) << Hex(input);
+    EXPECT_EQ(typed->text, "cd") << Hex(input);
+  }
+
+  // More of an open string, before the gap, goes on with it.
+  KeyDecoder decoder;
+  decoder.Feed("\x1b]0;ti");
+  EXPECT_FALSE(decoder.Next().has_value());
+  decoder.Feed("tle\x07x");
+  std::optional<DecodedKey> string = decoder.Next();
+  ASSERT_TRUE(string.has_value());
+  EXPECT_EQ(string->key, EditKey::kIgnored);
+  EXPECT_EQ(decoder.buffered(), "x");
+  EXPECT_FALSE(decoder.WaitsBriefly());
 }
 
 using Keys = std::vector<std::pair<EditKey, std::string>>;
@@ -277,6 +307,18 @@ Keys Decode(const std::vector<std::string_view>& pieces) {
     }
   }
   return keys;
+}
+
+bool EndsWithStringStarter(std::string_view bytes) {
+  return bytes.size() >= 2 && bytes[bytes.size() - 2] == '\x1b' &&
+         std::string_view("]PX^_").find(bytes.back()) != std::string_view::npos;
+}
+
+bool HasStringStarter(std::string_view bytes) {
+  for (size_t end = 2; end <= bytes.size(); ++end) {
+    if (EndsWithStringStarter(bytes.substr(0, end))) return true;
+  }
+  return false;
 }
 
 // What the terminal sends, with the keys it makes: the same whether it
@@ -338,8 +380,10 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
     const std::string_view bytes = s.bytes;
     EXPECT_EQ(Decode({bytes}), s.want) << Hex(bytes);
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
-      // A CR LF cut apart is the terminal layer's to put together.
+      // A CR LF cut apart is the terminal layer's to put together, and a
+      // string starter that ends a read is an Alt key.
       if (bytes.substr(cut - 1, 2) == "\r\n") continue;
+      if (EndsWithStringStarter(bytes.substr(0, cut))) continue;
       EXPECT_EQ(Decode({bytes.substr(0, cut), bytes.substr(cut)}), s.want)
           << Hex(bytes) << "cut at " << cut;
     }
@@ -347,7 +391,8 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
     for (size_t i = 0; i < bytes.size(); ++i) {
       bytewise.push_back(bytes.substr(i, 1));
     }
-    if (bytes.find("\r\n") == std::string_view::npos) {
+    if (bytes.find("\r\n") == std::string_view::npos &&
+        !HasStringStarter(bytes)) {
       EXPECT_EQ(Decode(bytewise), s.want) << Hex(bytes) << "byte by byte";
     }
   }

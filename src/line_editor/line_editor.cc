@@ -2,7 +2,10 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "line_editor/candidate_list.h"
@@ -22,6 +25,20 @@ constexpr int kRestOfKeyMs = 50;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
 
+// The byte that a signal key is typed as.
+std::optional<unsigned char> SignalKeyByte(EditKey key) {
+  switch (key) {
+    case EditKey::kInterrupt:
+      return '\x03';
+    case EditKey::kQuit:
+      return '\x1c';
+    case EditKey::kSuspend:
+      return '\x1a';
+    default:
+      return std::nullopt;
+  }
+}
+
 bool Gone(TerminalInput::Result result) {
   return result == TerminalInput::Result::kHungUp ||
          result == TerminalInput::Result::kFailed;
@@ -38,7 +55,8 @@ class LineEditor::Session {
       : editor_(editor),
         hold_(editor.in_fd_, editor.out_fd_),
         renderer_(prompt),
-        model_(&editor.history_, options),
+        model_(&editor.history_, ModelOptions(options)),
+        read_candidates_(options.read_candidates),
         stale_(!options.initial.empty()) {}
 
   Answer Run();
@@ -63,11 +81,30 @@ class LineEditor::Session {
   Answer EndOfInput();
   Answer Lost(TerminalInput::Result result);
 
+  // The options as the model takes them: candidates read beside the keys
+  // reach it once they have come.
+  EditOptions ModelOptions(const EditOptions& options);
+  // A Tab that needs candidates still to be read starts their read and
+  // waits for it: true when the key is taken so.
+  bool HoldTab(const DecodedKey& key);
+  // Takes what the candidate read brings; once it is done, the Tab held
+  // acts if the answer still fits it.
+  Step ContinueRead();
+
   LineEditor& editor_;
   EditorSignals signals_;  // before the hold: there until it is given back
   TerminalHold hold_;
   LineRenderer renderer_;
+  // Candidates read beside the keys: started at the first Tab that needs
+  // them, ended with the answer if not done by then.
+  std::vector<std::string> read_;  // once done, for the model
+  bool read_done_ = false;
   EditModel model_;
+  std::function<std::unique_ptr<CandidateRead>()> read_candidates_;
+  std::unique_ptr<CandidateRead> read_in_progress_;
+  bool tab_held_ = false;
+  bool candidates_ready_ = false;  // the read's descriptor is readable
+  std::string text_at_tab_;
   bool stale_;  // the screen does not show the model's state
   // The key that ended the answer was a CR that ended the bytes read.
   bool cr_at_end_ = false;
@@ -87,6 +124,10 @@ LineEditor::Answer LineEditor::Session::Run() {
     step = Apply(paste);
   }
   for (;;) {
+    if (step == Step::kGoOn && candidates_ready_) {
+      candidates_ready_ = false;
+      step = ContinueRead();
+    }
     if (step == Step::kGoOn) step = ApplyKeys();
     switch (step) {
       case Step::kAccepted:
@@ -104,7 +145,12 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
   TerminalInput& input = editor_.input_;
   // Input that is there already (the rest of a paste, keys typed ahead) is
   // taken before drawing: what has come is drawn once.
-  TerminalInput::Result got = input.Read(0, nullptr);
+  const int read_fd = read_in_progress_ ? read_in_progress_->fd() : -1;
+  TerminalInput::Result got = input.Read(0, nullptr, read_fd);
+  if (got == TerminalInput::Result::kOtherReady) {
+    candidates_ready_ = true;
+    return std::nullopt;
+  }
   if (got == TerminalInput::Result::kBytes) {
     editor_.decoder_.Feed(input.bytes());
     return std::nullopt;
@@ -124,14 +170,17 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
   if (stale_) Draw(everything);
   // Stop, continue and resize are let in only here, while nothing else is
   // done: none comes between the look at them above and the wait.
-  const bool escape = editor_.decoder_.WaitsForEscape();
-  got = input.Read(escape ? kRestOfKeyMs : -1, signals_.wait_mask());
+  const bool brief = editor_.decoder_.WaitsBriefly();
+  got = input.Read(brief ? kRestOfKeyMs : -1, signals_.wait_mask(), read_fd);
   switch (got) {
+    case TerminalInput::Result::kOtherReady:
+      candidates_ready_ = true;
+      break;
     case TerminalInput::Result::kBytes:
       editor_.decoder_.Feed(input.bytes());
       break;
     case TerminalInput::Result::kTimeout:
-      editor_.decoder_.EscapeTimedOut();
+      editor_.decoder_.TimedOut();
       break;
     case TerminalInput::Result::kInterrupted:
       break;
@@ -154,6 +203,13 @@ LineEditor::Session::Step LineEditor::Session::ApplyKeys() {
 }
 
 LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
+  if (std::optional<unsigned char> byte = SignalKeyByte(key.key)) {
+    hold_.ActAsSignalKey(*byte);
+    // A stop comes before the keys after it, as the terminal's would.
+    signals_.LetIn();
+    return Step::kGoOn;
+  }
+  if (HoldTab(key)) return Step::kGoOn;
   switch (model_.Apply(key)) {
     case EditModel::Outcome::kNone:
       return Step::kGoOn;
@@ -172,6 +228,56 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
       return Step::kEndOfInput;
   }
   return Step::kGoOn;
+}
+
+EditOptions LineEditor::Session::ModelOptions(const EditOptions& options) {
+  EditOptions model_options = options;
+  if (options.read_candidates) {
+    model_options.candidates = [this] { return std::move(read_); };
+  }
+  return model_options;
+}
+
+bool LineEditor::Session::HoldTab(const DecodedKey& key) {
+  // The model asks for candidates only with the cursor at the end.
+  if (key.key != EditKey::kTab || !read_candidates_ || read_done_ ||
+      model_.cursor() != model_.text().size()) {
+    return false;
+  }
+  if (!read_in_progress_) {
+    read_in_progress_ = read_candidates_();
+    if (!read_in_progress_) {
+      read_done_ = true;
+      return false;
+    }
+  }
+  tab_held_ = true;
+  text_at_tab_ = model_.text();
+  if (read_in_progress_->fd() < 0) candidates_ready_ = true;
+  return true;
+}
+
+LineEditor::Session::Step LineEditor::Session::ContinueRead() {
+  if (!read_in_progress_) return Step::kGoOn;
+  std::optional<std::vector<std::string>> got = read_in_progress_->Continue();
+  if (!got) return Step::kGoOn;
+  read_in_progress_.reset();
+  read_ = std::move(*got);
+  read_done_ = true;
+  if (!tab_held_) return Step::kGoOn;
+  tab_held_ = false;
+  // The answer as it now stands: where it changed since the Tab, the Tab
+  // acts only if it still completes it (it never types a tab then).
+  const std::string& text = model_.text();
+  if (text != text_at_tab_) {
+    if (model_.cursor() != text.size()) return Step::kGoOn;
+    const bool fits = std::any_of(
+        read_.begin(), read_.end(), [&](const std::string& candidate) {
+          return candidate.size() > text.size() && candidate.starts_with(text);
+        });
+    if (!fits) return Step::kGoOn;
+  }
+  return Apply(DecodedKey{EditKey::kTab, {}});
 }
 
 void LineEditor::Session::Draw(bool everything) {
@@ -224,8 +330,7 @@ LineEditor::Answer LineEditor::Session::Accept() {
   // A line break pasted into a one-line answer ends it; the rest of the
   // paste answers the questions that follow.
   editor_.carried_paste_ = model_.TakeRest();
-  if (cr_at_end_) editor_.input_.DropLineFeedSoon();
-  editor_.TakeWhatIsReady();
+  editor_.TakeWhatIsReady(cr_at_end_);
   editor_.history_.Add(model_.text());
   Answer answer;
   answer.text = model_.text();
@@ -234,7 +339,7 @@ LineEditor::Answer LineEditor::Session::Accept() {
 
 LineEditor::Answer LineEditor::Session::EndOfInput() {
   if (stale_) Draw();
-  editor_.TakeWhatIsReady();
+  editor_.TakeWhatIsReady(false);
   Answer answer;
   answer.end = End::kEndOfInput;
   return answer;
@@ -261,17 +366,22 @@ LineEditor::Answer LineEditor::ReadLine(std::string_view prompt,
   return session.Run();
 }
 
-void LineEditor::TakeWhatIsReady() {
+void LineEditor::TakeWhatIsReady(bool after_cr) {
   // When more than the answer came (a paste, keys typed ahead), the rest of
   // it may still be on its way through the terminal: wait for a short quiet
-  // gap then. A single Enter does not wait.
+  // gap then. So does a CR that ended what was read, for the LF of a CR LF
+  // (one line end), which comes at once if at all: a LF later is a key of
+  // its own. Otherwise nothing is waited for.
   for (;;) {
-    const bool more = !decoder_.empty() || !carried_paste_.empty();
+    const bool more = after_cr || !decoder_.empty() || !carried_paste_.empty();
     if (input_.Read(more ? kRestOfKeyMs : 0, nullptr) !=
         TerminalInput::Result::kBytes) {
       return;
     }
-    decoder_.Feed(input_.bytes());
+    std::string_view bytes = input_.bytes();
+    if (after_cr && bytes.front() == '\n') bytes.remove_prefix(1);
+    after_cr = false;
+    decoder_.Feed(bytes);
   }
 }
 

@@ -59,8 +59,9 @@ class LineEditor {
 
   // Reads what has come already, before the terminal is given back: what
   // comes while it collects lines again is edited and echoed by it. After
-  // keys typed ahead, also what follows them closely.
-  void TakeWhatIsReady();
+  // keys typed ahead, also what follows them closely; after a CR that
+  // ended the bytes read, the LF that may follow it closely.
+  void TakeWhatIsReady(bool after_cr);
 
   ScreenSize Size() const;
 

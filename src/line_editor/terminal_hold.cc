@@ -88,10 +88,14 @@ TerminalHold::TerminalHold(int in_fd, int out_fd) {
     return;
   }
   edit_settings = found_settings;
-  // Keys arrive one by one and unechoed. ISIG stays: the terminal itself
-  // still turns Ctrl-C, Ctrl-\ and Ctrl-Z into signals. Without IXON, Ctrl-S
-  // is a key like others rather than a stop of all output.
-  edit_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  // Keys arrive one by one and unechoed. Without ISIG, Ctrl-C, Ctrl-\ and
+  // Ctrl-Z are keys, which the editor turns into their signals itself
+  // (ActAsSignalKey): pasted, they are dropped like other control bytes, and
+  // no signal key makes the terminal throw away output not yet shown.
+  // Without IXON, Ctrl-S is a key like others rather than a stop of all
+  // output.
+  edit_settings.c_lflag &=
+      ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | ISIG);
   edit_settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   edit_settings.c_cc[VMIN] = 1;
   edit_settings.c_cc[VTIME] = 0;
@@ -122,6 +126,24 @@ void TerminalHold::Retake() {
   if (SetSettings(held_fd, edit_settings) != 0) return;
   holding = 1;
   WriteAll(shown_fd, kPasteOn);
+}
+
+void TerminalHold::ActAsSignalKey(unsigned char key) const {
+  if (error_ != 0 || (found_settings.c_lflag & ISIG) == 0) return;
+  int signal_number = 0;
+  if (key == found_settings.c_cc[VINTR]) {
+    signal_number = SIGINT;
+  } else if (key == found_settings.c_cc[VQUIT]) {
+    signal_number = SIGQUIT;
+  } else if (key == found_settings.c_cc[VSUSP]) {
+    signal_number = SIGTSTP;
+  } else {
+    return;
+  }
+  // Where this is not the controlling terminal there is no job to signal,
+  // as there was none for the terminal's own keys.
+  const pid_t foreground = tcgetpgrp(held_fd);
+  if (foreground > 0) kill(-foreground, signal_number);
 }
 
 void TerminalHold::NoteWayToEnd(std::string_view bytes) {

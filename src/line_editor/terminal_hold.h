@@ -6,10 +6,10 @@
 namespace commitform {
 
 // Holds the terminal for the life of one answer: keys come one by one and
-// unechoed, flow control is off (so that Ctrl-S cannot stop the output and a
-// signal handler never waits on it), and the terminal marks what is pasted
-// (bracketed paste). On the way out, however it goes, the terminal is given
-// back as found with bracketed paste off.
+// unechoed, the signal keys are keys, flow control is off (so that Ctrl-S
+// cannot stop the output and a signal handler never waits on it), and the
+// terminal marks what is pasted (bracketed paste). On the way out, however it
+// goes, the terminal is given back as found with bracketed paste off.
 //
 // One hold at a time, in one process: the signal handlers (EditorSignals)
 // give back the terminal held here when a signal ends or stops the process.
@@ -29,6 +29,12 @@ class TerminalHold {
   // its settings and its paste mode meanwhile. In the background this stops
   // the process until it is in the foreground again.
   void Retake();
+
+  // Does what the terminal as found would have done with `key` typed, had
+  // it kept its signal keys on: sends the signal of Ctrl-C, Ctrl-\ or Ctrl-Z
+  // (as set there) to the job in the foreground, this process and the
+  // programs it runs. Nothing for other keys or where those keys were off.
+  void ActAsSignalKey(unsigned char key) const;
 
   // Tells the handlers how to put the cursor past the answer as drawn, from
   // where the drawing just written left it (a few cursor moves, <= 64 bytes).

@@ -7,25 +7,22 @@
 #include <ctime>
 
 namespace commitform {
-namespace {
-
-// How soon the LF of a CR LF comes when the two were read apart.
-constexpr std::chrono::milliseconds kLineFeedAfterCr(1000);
-
-}  // namespace
-
 TerminalInput::Result TerminalInput::Read(int timeout_ms,
-                                          const sigset_t* wait_mask) {
-  start_ = length_ = 0;
-  pollfd ready = {fd_, POLLIN, 0};
+                                          const sigset_t* wait_mask,
+                                          int also_fd) {
+  length_ = 0;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {also_fd, POLLIN, 0}};
+  const pollfd& ready = fds[0];
   timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  int n = ppoll(&ready, 1, timeout_ms < 0 ? nullptr : &limit, wait_mask);
+  int n = ppoll(fds, also_fd < 0 ? 1 : 2, timeout_ms < 0 ? nullptr : &limit,
+                wait_mask);
   if (n == 0) return Result::kTimeout;
   if (n < 0) {
     if (errno == EINTR) return Result::kInterrupted;
     error_ = errno;
     return Result::kFailed;
   }
+  if (ready.revents == 0) return Result::kOtherReady;
   // A terminal that hung up may still offer what came before: it is not
   // read, as no answer may be taken from a terminal that is gone.
   if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -42,17 +39,7 @@ TerminalInput::Result TerminalInput::Read(int timeout_ms,
     return Result::kFailed;
   }
   length_ = static_cast<size_t>(got);
-  if (buffer_[0] == '\n' &&
-      std::chrono::steady_clock::now() < drop_line_feed_until_) {
-    start_ = 1;
-  }
-  drop_line_feed_until_ = {};
-  // Only that LF came: nothing for the editor.
-  return start_ < length_ ? Result::kBytes : Result::kInterrupted;
-}
-
-void TerminalInput::DropLineFeedSoon() {
-  drop_line_feed_until_ = std::chrono::steady_clock::now() + kLineFeedAfterCr;
+  return Result::kBytes;
 }
 
 }  // namespace commitform

@@ -3,15 +3,13 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <string_view>
 
 namespace commitform {
 
 // The bytes that come from a terminal held by the editor: waits for them
-// without missing a signal, tells a terminal that has hung up from one that
-// has nothing yet, and drops the LF of a CR LF whose CR has already ended an
-// answer.
+// without missing a signal, and tells a terminal that has hung up from one
+// that has nothing yet.
 class TerminalInput {
  public:
   explicit TerminalInput(int fd) : fd_(fd) {}
@@ -24,31 +22,24 @@ class TerminalInput {
     kInterrupted,  // a signal came first, or another reader took the input
     kHungUp,       // the terminal is gone: nothing more will come
     kFailed,       // the read failed; errno in error()
+    kOtherReady,   // the other descriptor waited for is readable
   };
 
   // Waits up to `timeout_ms` (0: not at all, -1: without limit) for input,
   // with the signal mask `wait_mask` (nullptr: the current one) while it
-  // waits, and reads what has come.
-  Result Read(int timeout_ms, const sigset_t* wait_mask);
+  // waits, and reads what has come. Waits for `also_fd` (-1: none) too:
+  // kOtherReady when it is readable and no input has come.
+  Result Read(int timeout_ms, const sigset_t* wait_mask, int also_fd = -1);
 
   // What the last kBytes read brought; valid until the next Read.
-  std::string_view bytes() const {
-    return {buffer_ + start_, length_ - start_};
-  }
+  std::string_view bytes() const { return {buffer_, length_}; }
   int error() const { return error_; }
-
-  // The answer just ended with a CR that was the last byte read: a LF that
-  // comes first in the next read, at once, belongs to it (CR LF is one line
-  // end), while a LF typed later is a key of its own.
-  void DropLineFeedSoon();
 
  private:
   int fd_;
   char buffer_[4096];
-  size_t start_ = 0;  // bytes() is buffer_[start_, length_)
   size_t length_ = 0;
   int error_ = 0;
-  std::chrono::steady_clock::time_point drop_line_feed_until_;
 };
 
 }  // namespace commitform

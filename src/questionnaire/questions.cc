@@ -31,6 +31,7 @@ EditOptions Options(const Question& question, const AnswerStart& start) {
   options.initial = start.text;
   options.candidates = start.candidates;
   if (!options.candidates && question.menu) options.candidates = TypeNames;
+  options.read_candidates = start.read_candidates;
   options.take_paste = start.take_paste;
   return options;
 }
@@ -159,7 +160,9 @@ Answers AskQuestions(Console console, Starts starts) {
   Answers answers;
   for (const Question& question : kQuestions) {
     AnswerStart start{std::move(starts.texts[question.field]),
-                      std::move(starts.candidates[question.field]), nullptr};
+                      std::move(starts.candidates[question.field]),
+                      std::move(starts.read_candidates[question.field]),
+                      nullptr};
     if (question.menu && starts.read_message) {
       start.take_paste = [&starts](std::string_view paste) {
         return TakePastedMessage(paste, starts);

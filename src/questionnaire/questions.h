@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "base/message_fields.h"
 #include "base/output.h"
+#include "line_editor/candidate_read.h"
 #include "questionnaire/line_source.h"
 
 namespace commitform {
@@ -89,9 +91,13 @@ struct AnswerStart {
   // What Tab completes the answer to, none when empty. Called at most once
   // each time the question is asked, at the first Tab that needs it.
   std::function<std::vector<std::string>()> candidates;
+  // The same, for candidates read while the answer is edited on
+  // (EditOptions::read_candidates).
+  std::function<std::unique_ptr<CandidateRead>()> read_candidates = nullptr;
   // Shown each paste; a text it returns becomes the answer, waiting for
   // Enter (EditOptions::take_paste).
-  std::function<std::optional<std::string>(std::string_view)> take_paste;
+  std::function<std::optional<std::string>(std::string_view)> take_paste =
+      nullptr;
 };
 
 // Asks one question: writes its prompt (after the menu, for the type), reads
@@ -113,6 +119,7 @@ Answer InputCloses(Console console, const AnswerStart& start = {});
 struct Starts {
   AnswerTexts texts;
   PerField<std::function<std::vector<std::string>()>> candidates;
+  PerField<std::function<std::unique_ptr<CandidateRead>()>> read_candidates;
   // Reads a commit message back into its answers. With it, a paste at the
   // type question that reads as a message of one of the types (its first
   // line "fix(登录): 修复超时" or "fix: 修复超时") fills the starts: the

@@ -440,8 +440,8 @@ std::thread TypeWhenEditing(Terminal& terminal, std::string keys) {
 }
 
 // The line editor at a pseudo-terminal: keys typed ahead, editing keys among
-// them, answer the questions in turn; CR LF is one line end, also when the
-// LF comes in a later read; and the terminal is as it was after each answer.
+// them, answer the questions in turn; CR LF is one line end, and a LF typed
+// later a key of its own; and the terminal is as it was after each answer.
 TEST_F(QuestionsTest, EditorAtATerminalAnswersFromKeysTypedAhead) {
   Terminal terminal;
   if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal available";
@@ -467,8 +467,9 @@ TEST_F(QuestionsTest, EditorAtATerminalAnswersFromKeysTypedAhead) {
   EXPECT_EQ(Got(InputSubject(console)), "typo");
   expect_settings_as_found();
 
-  // The LF of the last line end comes in a read of its own: no empty answer.
-  typing = TypeWhenEditing(terminal, "\n\x04");
+  // A LF that comes once the next question waits, well after the CR of the
+  // last line end, is an Enter of its own: the body is left empty.
+  typing = TypeWhenEditing(terminal, "\n");
   EXPECT_EQ(Got(InputBody(console)), "");
   typing.join();
   typing = TypeWhenEditing(terminal, "#12\n");

@@ -16,6 +16,7 @@ import struct
 import subprocess
 import termios
 import threading
+import time
 import unittest
 
 import support
@@ -35,13 +36,35 @@ def open_pty() -> tuple:
                              "(COMMITFORM_SKIP_PTY_TESTS=1 skips these tests)") from None
 
 
+def _hold_the_foreground():
+    """In the child before exec: starts a process of a group of its own
+    that takes the terminal's foreground and sleeps until the terminal
+    hangs up, and waits until it has."""
+    group = os.getpgrp()
+    if os.fork() == 0:
+        try:
+            os.setpgid(0, 0)
+            signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+            os.tcsetpgrp(0, os.getpgrp())
+            signal.signal(signal.SIGHUP, signal.SIG_DFL)
+            for _ in range(600):
+                time.sleep(0.1)
+        finally:
+            os._exit(0)
+    while os.tcgetpgrp(0) == group:
+        time.sleep(0.001)
+
+
 class PtyRun:
     def __init__(self, sandbox: support.Sandbox, controlling: bool = True,
-                 ignore=(), columns: int = 100, rows: int = 30):
+                 ignore=(), columns: int = 100, rows: int = 30,
+                 background: bool = False):
         """Starts the program in a session of its own on a new
         pseudo-terminal: its controlling terminal if `controlling`, else
         only its standard input, output and error (as under `setsid`).
-        `ignore` names signals the program inherits as ignored."""
+        `ignore` names signals the program inherits as ignored. With
+        `background` (and `controlling`), a process of another group holds
+        the terminal's foreground: the program runs as a background job."""
         self._master, slave = open_pty()
         fcntl.ioctl(self._master, termios.TIOCSWINSZ,
                     struct.pack("HHHH", rows, columns, 0, 0))
@@ -54,6 +77,8 @@ class PtyRun:
             support.default_signals()
             for s in ignore:
                 signal.signal(s, signal.SIG_IGN)
+            if background and controlling:
+                _hold_the_foreground()
 
         self.found = termios.tcgetattr(self.slave)
         self.process = subprocess.Popen(

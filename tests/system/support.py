@@ -98,11 +98,12 @@ class Sandbox:
         In the script, $LOG is the log directory and $MESSAGE the path given
         after -F (the last argument). The body is not run for what comes
         before the questions: the check (a dry run) is answered at once, there
-        is something to commit, and the reads of the repository find nothing.
+        is something to commit, and the reads of the repository before the
+        questions find nothing. The read of the scopes at Tab runs the body.
         """
         with open(self.git, "w") as f:
             f.write('#!/bin/sh\n'
-                    'case " $* " in *" log "*|*" rev-parse "*) exit 1;; esac\n'
+                    'case " $* " in *" log -n 1 "*|*" rev-parse "*) exit 1;; esac\n'
                     '[ "$2" = --dry-run ] && exit 0\n'
                     'for MESSAGE; do :; done\n' + body)
         os.chmod(self.git, 0o755)

@@ -300,12 +300,12 @@ class EditorTest(unittest.TestCase):
                 )
                 self.term.close()
 
-    def test_cr_and_lf_read_apart_end_one_answer(self):
+    def test_cr_lf_ends_one_answer_and_a_later_lf_another(self):
         self.to_scope()
         self.term.text("ui")
-        self.term.send_bytes(b"\r")
+        # Sent together, as a terminal sends its CR LF.
+        self.term.send_bytes(b"\r\n")
         self.term.wait_for_prompt(P_SUBJECT)
-        self.term.send_bytes(b"\n")
         self.term.text("x")
         # Had the LF ended an empty answer, the prompt would show twice.
         lines = self.term.wait_for_screen(
