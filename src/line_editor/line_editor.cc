@@ -39,7 +39,10 @@ class LineEditor::Session {
         hold_(editor.in_fd_, editor.out_fd_),
         renderer_(prompt),
         model_(&editor.history_, options),
-        stale_(!options.initial.empty()) {}
+        stale_(!options.initial.empty()) {
+    model_.SetScreen(std::string(prompt),
+                     [&editor] { return editor.Size().columns; });
+  }
 
   Answer Run();
 
@@ -199,9 +202,13 @@ void LineEditor::Session::ClearScreen() {
 void LineEditor::Session::ShowCandidates() {
   // Below the answer as drawn, then prompt and answer anew under the list,
   // as a shell lists completions.
+  // Keys that came in the same read as the Tab are drawn first, as they
+  // would have been one by one.
   const ScreenSize size = editor_.Size();
-  std::string bytes = renderer_.ToEnd(size);
-  bytes.append("\r\n").append(ListCandidates(model_.listed(), size));
+  std::string bytes = renderer_.Update(model_.text(), model_.cursor(),
+                                       model_.TakeChange(), size);
+  bytes.append(renderer_.ToEnd(size)).append("\r\n");
+  bytes.append(ListCandidates(model_.listed(), model_.chosen(), size));
   model_.TakeChange();
   bytes.append(renderer_.DrawAnew(model_.text(), model_.cursor(), size));
   WriteDrawing(bytes, size);
