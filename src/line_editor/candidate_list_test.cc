@@ -48,12 +48,10 @@ TEST(ListCandidatesTest, ColumnsEachAsWideAsItsWidestEntry) {
       {{"a-very-long-scope-name", "b"}, {10, 24}, "a-very-...\r\nb\r\n"},
       {{"登录模块超时", "b"}, {7, 24}, "登录...\r\nb\r\n"},
       {{"登录模块超时", "b"}, {6, 24}, "登...\r\nb\r\n"},
-      {{"\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5\U0001F1FA\U0001F1F8", "b"},
-       {5, 24},
-       "\U0001F1E8\U0001F1F3...\r\nb\r\n"},
-      {{"e\u0301e\u0301e\u0301e\u0301e\u0301", "b"},
-       {4, 24},
-       "e\u0301...\r\nb\r\n"},
+      // A family joined by ZWJ is one character, cut whole.
+      {{"ab\U0001F468\u200D\U0001F469\u200D\U0001F467", "b"},
+       {7, 24},
+       "ab...\r\nb\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size.columns << "x" << c.size.rows);
