@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -74,6 +75,8 @@ class LineEditor::Session {
   bool stale_;  // the screen does not show the model's state
   // The key that ended the answer was a CR that ended the bytes read.
   bool cr_at_end_ = false;
+  // The rows of the candidate list last shown, just above the drawing.
+  int list_rows_ = 0;
 };
 
 LineEditor::Answer LineEditor::Session::Run() {
@@ -202,13 +205,25 @@ void LineEditor::Session::ClearScreen() {
 void LineEditor::Session::ShowCandidates() {
   // Below the answer as drawn, then prompt and answer anew under the list,
   // as a shell lists completions.
-  // Keys that came in the same read as the Tab are drawn first, as they
-  // would have been one by one.
   const ScreenSize size = editor_.Size();
-  std::string bytes = renderer_.Update(model_.text(), model_.cursor(),
-                                       model_.TakeChange(), size);
-  bytes.append(renderer_.ToEnd(size)).append("\r\n");
-  bytes.append(ListCandidates(model_.listed(), model_.chosen(), size));
+  const std::string list =
+      ListCandidates(model_.listed(), model_.chosen(), size);
+  std::string bytes;
+  // A Tab that chooses from the list shown marks its choice there, written
+  // over the list, when it is still in the window.
+  std::optional<std::string> to_list;
+  if (model_.chosen()) to_list = renderer_.AboveDrawing(list_rows_, size);
+  if (to_list) {
+    bytes = std::move(*to_list);
+  } else {
+    // Keys that came in the same read as the Tab are drawn first, as they
+    // would have been one by one.
+    bytes = renderer_.Update(model_.text(), model_.cursor(),
+                             model_.TakeChange(), size);
+    bytes.append(renderer_.ToEnd(size)).append("\r\n");
+  }
+  bytes.append(list);
+  list_rows_ = static_cast<int>(std::count(list.begin(), list.end(), '\n'));
   model_.TakeChange();
   bytes.append(renderer_.DrawAnew(model_.text(), model_.cursor(), size));
   WriteDrawing(bytes, size);

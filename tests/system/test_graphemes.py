@@ -138,6 +138,9 @@ class GraphemeTest(unittest.TestCase):
         self.term.keys("Tab", "Tab")
         self.term.wait_for_screen(lambda l: "+" in "".join(l) or wide in "".join(l[:-1]),
                                   "the list of scopes")
+        self.term.wait_until_reading()
+        listed = self.term.screen()
+        scrolled = self.term.history_size()
         seen = []
         for _ in scopes:
             self.term.key("Tab")
@@ -148,6 +151,9 @@ class GraphemeTest(unittest.TestCase):
             self.term.wait_until_reading()
             seen.append(self.term.screen()[-1][len(P_SCOPE):])
         self.assertEqual(sorted(seen), sorted(scopes))
+        # Each choice is marked in the list shown, not in a list of its own.
+        self.assertEqual(self.term.history_size(), scrolled)
+        self.assertEqual(self.term.screen()[:-1], listed[:-1])
         # Around the list and back: Shift-Tab puts the one before.
         self.term.key("Tab")
         self.wait_for_answer(P_SCOPE, seen[0])
