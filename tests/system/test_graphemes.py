@@ -117,14 +117,7 @@ class GraphemeTest(unittest.TestCase):
         self.assertEqual(self.head(),
                          f"feat(ui): 主题行\n\n{body[:at]}X{body[at:]}\n")
 
-    def test_tab_puts_every_scope_of_the_history_into_the_answer(self):
-        wide = "w" * 42
-        scopes = [f"s{i:02}" for i in range(59)] + [wide]
-        for scope in scopes:
-            self.git("commit", "-q", "--allow-empty", "-m", f"feat({scope}): x")
-        with open(os.path.join(self.work, "file"), "a") as f:
-            f.write("y\n")
-        self.git("add", "file")
+    def test_tab_in_the_header_lists_but_never_types_a_tab(self):
         self.start()
         # Keys that come in one read draw what they would one by one: the
         # row above the list shows the "f" typed with the Tabs.
@@ -134,6 +127,27 @@ class GraphemeTest(unittest.TestCase):
         lines = self.term.screen()
         self.assertEqual(lines[-3:], [P_TYPE + "f", "feat  fix", P_TYPE + "f"])
         self.term.type("eat")
+        # Where nothing completes, Tab changes nothing.
+        self.wait_for_answer(P_SCOPE, "")
+        self.term.text("x")
+        self.term.key("Tab")
+        self.term.text("y")
+        self.wait_for_answer(P_SCOPE, "xy")
+        self.term.key("Enter")
+        self.answer(P_SUBJECT, "z")
+        self.finish("", "", "")
+        self.assertEqual(self.head(), "feat(xy): z\n")
+
+    def test_tab_puts_every_scope_of_the_history_into_the_answer(self):
+        wide = "w" * 42
+        scopes = [f"s{i:02}" for i in range(59)] + [wide]
+        for scope in scopes:
+            self.git("commit", "-q", "--allow-empty", "-m", f"feat({scope}): x")
+        with open(os.path.join(self.work, "file"), "a") as f:
+            f.write("y\n")
+        self.git("add", "file")
+        self.start()
+        self.answer(P_TYPE, "feat")
         self.wait_for_answer(P_SCOPE, "")
         self.term.keys("Tab", "Tab")
         self.term.wait_for_screen(lambda l: "+" in "".join(l) or wide in "".join(l[:-1]),
