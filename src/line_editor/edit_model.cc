@@ -413,30 +413,11 @@ EditModel::Outcome EditModel::Recall(size_t index) {
 void EditModel::SetScreen(std::string prompt, std::function<int()> columns) {
   prompt_ = std::move(prompt);
   columns_ = std::move(columns);
+  rows_.Reset(1);  // laid out anew at the next Up or Down
 }
 
 int EditModel::RowWidth() const {
   return columns_ ? std::max(columns_(), 1) : kUnbounded;
-}
-
-// The rows of the line that starts at `line_start`, as offsets of the
-// prompted text where they start: from the line's first row to the second
-// row after the one holding `at` (or the line's end). The first line's
-// rows begin with the prompt's.
-std::vector<size_t> EditModel::RowStarts(const PromptedText& content,
-                                         size_t line_start, size_t at,
-                                         int columns) const {
-  const size_t prompt = prompt_.size();
-  std::vector<size_t> starts = {line_start == 0 ? 0 : prompt + line_start};
-  size_t after = 0;  // rows found after the one holding `at`
-  while (after < 2) {
-    const RowWalk walk = WalkRow(content, starts.back(), 0, columns,
-                                 std::string_view::npos, nullptr);
-    if (walk.end != RowWalk::End::kWrapped) break;
-    starts.push_back(walk.at);
-    if (walk.at > at) ++after;
-  }
-  return starts;
 }
 
 EditModel::Outcome EditModel::MoveUp() { return MoveByRow(true); }
@@ -445,66 +426,39 @@ EditModel::Outcome EditModel::MoveDown() { return MoveByRow(false); }
 
 // Up and Down move by the rows the answer is drawn in, wrapped or broken,
 // to the place nearest the column they started from. Beyond the answer's
-// first or last row they step through the history.
+// first or last row they step through the history. The rows are kept from
+// key to key, from the start to the last change: a key lays out only the
+// rows from there to the row after the cursor's.
 EditModel::Outcome EditModel::MoveByRow(bool up) {
   const int columns = RowWidth();
+  if (columns != rows_.columns()) rows_.Reset(columns);
   const PromptedText content(prompt_, text_);
-  const size_t prompt = prompt_.size();
-  const size_t at = prompt + cursor_;
-  const size_t line_start = LineStart(cursor_);
-  const std::vector<size_t> starts =
-      RowStarts(content, line_start, at, columns);
-  const auto row_of = [&](size_t offset) {
-    return static_cast<size_t>(
-               std::upper_bound(starts.begin(), starts.end(), offset) -
-               starts.begin()) -
-           1;
-  };
-  const size_t row = row_of(at);
-  if (!goal_column_) {
-    goal_column_ =
-        WalkRow(content, starts[row], 0, columns, at, nullptr).column;
-  }
-  // The row to go to: where it starts, and where it ends (that place itself
-  // belongs to it when `through` it: the end of a line or of the text).
-  size_t from;
-  size_t to;
-  bool through;
+  const size_t at = prompt_.size() + cursor_;
+  const size_t row = rows_.RowOf(content, at);
+  if (!goal_column_) goal_column_ = rows_.ColumnAt(content, row, at);
+  size_t target;
   if (up) {
-    if (line_start == 0 && row == row_of(prompt)) {
+    if (row == rows_.RowOf(content, prompt_.size())) {
       goal_column_.reset();
       return Older();
     }
-    if (row > 0) {
-      from = starts[row - 1];
-      to = starts[row];
-      through = false;
-    } else {
-      const size_t line_end = line_start - 1;
-      const std::vector<size_t> above =
-          RowStarts(content, LineStart(line_end), prompt + line_end, columns);
-      from = above.back();
-      to = prompt + line_end;
-      through = true;
-    }
+    target = row - 1;
   } else {
-    const size_t line_end = std::min(text_.find('\n', cursor_), text_.size());
-    if (row + 1 < starts.size()) {
-      from = starts[row + 1];
-      through = row + 2 >= starts.size();
-      to = through ? prompt + line_end : starts[row + 2];
-    } else if (line_end == text_.size()) {
+    if (rows_.Reach(content, row + 2) < row + 2) {
       goal_column_.reset();
       return Newer();
-    } else {
-      const size_t below = line_end + 1;
-      const std::vector<size_t> rows =
-          RowStarts(content, below, prompt + below, columns);
-      from = rows[0];
-      through = rows.size() == 1;
-      to = through ? prompt + std::min(text_.find('\n', below), text_.size())
-                   : rows[1];
     }
+    target = row + 1;
+  }
+  // The row's places run to the next row's start, or through the line
+  // break or the text's end that ends it.
+  const size_t from = rows_.start(target);
+  size_t to = content.size();
+  bool through = true;
+  if (rows_.Reach(content, target + 2) >= target + 2) {
+    to = rows_.start(target + 1);
+    through = content.Byte(to - 1) == '\n';
+    if (through) --to;
   }
   return MoveTo(AtColumn(content, from, to, through, columns, *goal_column_));
 }
@@ -565,6 +519,7 @@ void EditModel::Splice(size_t from, size_t length, std::string_view with,
   text_.replace(from, length, with);
   while (!IsBoundary(changed)) --changed;
   changed_from_ = std::min(changed_from_, changed);
+  rows_.Invalidate(prompt_.size() + changed);
   cursor_ = cursor;
   // Zero-width code points that began the inserted text, or that followed
   // what was deleted, now join the character before; the cursor goes past.

@@ -56,8 +56,9 @@ class History {
 // from its first or last row through the history.
 //
 // A key costs what it changes: no key looks at more of the text than the
-// characters it moves over or edits (and the line it is on, for Up and Down;
-// a run of flags, whose pairs count from the run's start).
+// characters it moves over or edits (and a run of flags, whose pairs count
+// from the run's start). Up and Down keep the rows they laid out, and lay
+// out again only those from the last change to the row after the cursor's.
 class EditModel {
  public:
   // What the caller does after a key.
@@ -157,8 +158,6 @@ class EditModel {
   size_t WordEndAfter(size_t at) const;
   size_t LineStart(size_t at) const;
   int RowWidth() const;
-  std::vector<size_t> RowStarts(const PromptedText& content, size_t line_start,
-                                size_t at, int columns) const;
   // The boundary of the row from offset `from` to `to` of `content` (`to`
   // included if `through`) nearest to `goal` column without passing it.
   size_t AtColumn(const PromptedText& content, size_t from, size_t to,
@@ -186,6 +185,7 @@ class EditModel {
   std::optional<size_t> chosen_;
   std::string prompt_;
   std::function<int()> columns_;
+  RowLayout rows_;  // of the prompt and the text, for Up and Down
 };
 
 }  // namespace commitform

@@ -839,6 +839,9 @@ TEST(EditModelTest, MovesByScreenRow) {
        "abcdefghijklmnopqrst|uvwxyz"},
       {10, false, letters + home + down + down + up,
        "abcdefghij|klmnopqrstuvwxyz"},
+      // Rows move with an edit: "> abcdef汉", "汉ghijklmn", "opqrstuvwx".
+      {10, false, letters + up + up + "汉汉" + down,
+       "abcdef汉汉ghijklmnop|qrstuvwxyz"},
       // At another width the same keys reach other places.
       {14, false, letters + up, "abcdefghijkl|mnopqrstuvwxyz"},
       {30, false, letters + up, "old|"},
