@@ -58,6 +58,17 @@ def chinese_text(count):
     return "".join(chr(0x4E00 + (i * 37) % 0x5000) for i in range(count))
 
 
+# Characters of several code points each: a family joined by ZWJ, a flag, a
+# skin tone, a variation selector, an accent, a Hangul syllable in jamo.
+CLUSTERS = ("\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F1E8\U0001F1F3",
+            "\U0001F44D\U0001F3FD", "\u2764\uFE0F", "e\u0301", "\u1112\u1161\u11AB", " ")
+
+
+def cluster_text(count):
+    """`count` characters as a reader counts them."""
+    return "".join(CLUSTERS[i % len(CLUSTERS)] for i in range(count))
+
+
 class CpuClock:
     """CPU time of another process, in seconds."""
 
@@ -277,8 +288,10 @@ def main():
     git_dir = os.path.abspath(args.fake_git_dir) if args.fake_git_dir else fake_git(work)
 
     rows, sessions = [], {}
-    for script, make in (("ASCII", ascii_text), ("Chinese", chinese_text)):
-        for size in SIZES:
+    for script, make, sizes in (("ASCII", ascii_text, SIZES),
+                                ("Chinese", chinese_text, SIZES),
+                                ("Clusters", cluster_text, SIZES[-1:])):
+        for size in sizes:
             text = make(size)
             r = keys_session(program, git_dir, text, args.keys)
             sessions[(script, size)] = (r, len(text.encode()))

@@ -14,14 +14,14 @@
 //  - an inserted key is valid UTF-8 without controls;
 //  - the text is always valid UTF-8 without controls other than tab and, in
 //    a paragraph answer, line feed; the cursor is inside it at a character
-//    boundary, a character being a code point with the zero-width code
-//    points after it (one at the start of a line stands alone);
+//    boundary, a character being an extended grapheme cluster;
 //  - Left, Right, Backspace and Delete step over or remove exactly one such
 //    character;
 //  - a key that changes nothing says so, the end of input comes only on an
 //    empty answer, and the change reported is a boundary with the text
 //    before it as it was;
-//  - what Tab lists are the candidates the whole answer begins;
+//  - what Tab lists are the candidates the whole answer begins, and a Tab
+//    or Shift-Tab that chooses one makes it the answer;
 //  - undo, pressed until it changes nothing, gives back the answer as it
 //    started;
 //  - the renderer, at widths 0, 1, 2 and 80, writes valid UTF-8 for every
@@ -44,8 +44,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "line_editor/char_width.h"
 #include "line_editor/edit_model.h"
+#include "line_editor/grapheme.h"
 #include "line_editor/key_decoder.h"
 #include "line_editor/line_renderer.h"
 
@@ -80,16 +80,9 @@ constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-// Whether byte `at` of valid UTF-8 `text` begins a character: the ends, the
-// start of a line, and every code point that takes columns.
+// Whether byte `at` of valid UTF-8 `text` begins a character.
 bool IsBoundary(std::string_view text, size_t at) {
-  if (at == 0 || at == text.size()) return true;
-  if (at > text.size() ||
-      (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-    return false;  // past the end, or inside a code point
-  }
-  return text[at - 1] == '\n' ||
-         commitform::CharWidth(DecodeUtf8(text.substr(at)).code_point) != 0;
+  return at <= text.size() && commitform::IsGraphemeBoundary(text, at);
 }
 
 // Whether bytes [from, to) of `text` are exactly one character.
@@ -304,6 +297,11 @@ class Questions {
       case EditModel::Outcome::kListCandidates:
         FUZZ_CHECK(editor_->listed().size() >= 2);
         FUZZ_CHECK(cursor == text.size());
+        if (std::optional<size_t> chosen = editor_->chosen()) {
+          FUZZ_CHECK(*chosen < editor_->listed().size());
+          FUZZ_CHECK(text == editor_->listed()[*chosen]);
+          return;
+        }
         for (const std::string& candidate : editor_->listed()) {
           FUZZ_CHECK(candidate.compare(0, text.size(), text) == 0);
         }
@@ -356,6 +354,10 @@ class Questions {
     }
     editor_.reset();  // the history may change only while no editor uses it
     editor_.emplace(&history_, options);
+    // Up and Down by the rows of a narrow window, or by lines.
+    if (answers_ % 4 < 2) {
+      editor_->SetScreen(std::string(kPrompt), [] { return 20; });
+    }
     CheckText(*editor_, paragraph_);
     FUZZ_CHECK(editor_->cursor() == editor_->text().size());
     initial_ = editor_->text();

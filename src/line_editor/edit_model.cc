@@ -8,12 +8,15 @@
 
 #include "base/utf8.h"
 #include "line_editor/char_width.h"
+#include "line_editor/grapheme.h"
+#include "line_editor/line_layout.h"
 
 namespace commitform {
 namespace {
 
 constexpr size_t kNone = std::string::npos;
-constexpr int kTabStop = 8;
+// The width of a row without a window: rows are the lines.
+constexpr int kUnbounded = 1 << 28;
 
 // What words are made of and separated by. Words are runs of Han
 // characters or runs of other letters and digits; white space and
@@ -71,12 +74,6 @@ bool IsInWord(CharClass c) {
 // The code point that starts at byte `at` of valid UTF-8.
 char32_t CharAt(std::string_view text, size_t at) {
   return DecodeUtf8(text.substr(at)).code_point;
-}
-
-// The column after `cp` drawn at `column`.
-int Advance(int column, char32_t cp) {
-  if (cp == '\t') return (column / kTabStop + 1) * kTabStop;
-  return column + CharWidth(cp);
 }
 
 // The characters of `bytes` that an answer may hold: valid UTF-8 without
@@ -162,6 +159,11 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
   const bool vertical =
       key.key == EditKey::kHistoryUp || key.key == EditKey::kHistoryDown;
   if (!vertical) goal_column_.reset();
+  const bool tab = key.key == EditKey::kTab || key.key == EditKey::kBackTab;
+  if (!tab) {
+    listed_.clear();
+    chosen_.reset();
+  }
   const EditKey last_key = std::exchange(last_key_, key.key);
   previous_key_ = last_key;
   // Deletions in a row are put back together by one Ctrl-Y.
@@ -178,7 +180,9 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
       if (!paragraph_) return Outcome::kNone;
       return Insert("\n");
     case EditKey::kTab:
-      return Tab(last_key == EditKey::kTab);
+    case EditKey::kBackTab:
+      return Tab(last_key == EditKey::kTab || last_key == EditKey::kBackTab,
+                 key.key == EditKey::kBackTab);
     case EditKey::kEnter:
       return Outcome::kAccept;
     case EditKey::kLeft:
@@ -218,9 +222,9 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
     case EditKey::kTranspose:
       return Transpose();
     case EditKey::kHistoryUp:
-      return paragraph_ ? MoveUp() : Older();
+      return MoveUp();
     case EditKey::kHistoryDown:
-      return paragraph_ ? MoveDown() : Newer();
+      return MoveDown();
     case EditKey::kRedraw:
       return Outcome::kClearScreen;
     case EditKey::kInterrupt:
@@ -268,20 +272,44 @@ EditModel::Outcome EditModel::Paste(std::string_view bytes) {
 
 // Completes the whole answer, the cursor at its end, to the candidates it
 // begins: to the one, or to as much as the several have in common. When
-// nothing more is common to them, a second Tab in a row lists them. When
-// nothing matches, Tab types a tab.
-EditModel::Outcome EditModel::Tab(bool after_tab) {
+// nothing more is common to them, a second Tab in a row lists them, and
+// further Tabs (Shift-Tabs) put the next (previous) of them into the answer.
+// When nothing matches, Tab types a tab into a paragraph and does nothing
+// in a one-line answer, which never holds one from a key.
+EditModel::Outcome EditModel::Tab(bool after_tab, bool backward) {
+  if (after_tab && !listed_.empty()) return Choose(backward);
   listed_.clear();
+  chosen_.reset();
+  if (backward) return Outcome::kNone;
   if (candidates_source_ && cursor_ == text_.size()) {
     std::vector<std::string> matches = Matches();
     if (!matches.empty()) {
       if (CompleteToCommonPrefix(matches)) return Outcome::kRedraw;
       if (matches.size() == 1 || !after_tab) return Outcome::kNone;
       listed_ = std::move(matches);
+      listed_from_ = text_.size();
       return Outcome::kListCandidates;
     }
   }
-  return Insert("\t");
+  return paragraph_ ? Insert("\t") : Outcome::kNone;
+}
+
+// The candidates listed all begin with the answer as it was then: only what
+// follows it is replaced, and undo takes the choosing back as one step.
+EditModel::Outcome EditModel::Choose(bool backward) {
+  const size_t count = listed_.size();
+  size_t next = backward ? count - 1 : 0;
+  if (chosen_) next = (*chosen_ + (backward ? count - 1 : 1)) % count;
+  const std::string_view candidate = listed_[next];
+  const std::string_view rest = candidate.substr(listed_from_);
+  if (chosen_) {
+    Splice(listed_from_, text_.size() - listed_from_, rest, candidate.size());
+    undo_.back().inserted = rest.size();
+  } else {
+    Replace(listed_from_, text_.size() - listed_from_, rest, candidate.size());
+  }
+  chosen_ = next;
+  return Outcome::kListCandidates;
 }
 
 std::vector<std::string> EditModel::Matches() {
@@ -316,12 +344,13 @@ bool EditModel::CompleteToCommonPrefix(
                         .first -
                     first.begin());
   }
-  // Never part a code point, nor a character from its marks.
-  while (common > text_.size() && common < first.size() &&
-         (IsUtf8Continuation(first[common]) ||
-          CharWidth(CharAt(first, common)) == 0)) {
-    --common;
-  }
+  // Never part a character (a grapheme cluster) in any of them.
+  const auto parts_one = [&] {
+    return std::any_of(matches.begin(), matches.end(), [&](const auto& m) {
+      return !IsGraphemeBoundary(m, common);
+    });
+  };
+  while (common > text_.size() && parts_one()) --common;
   if (common <= text_.size()) return false;
   Insert(first.substr(text_.size(), common - text_.size()));
   return true;
@@ -396,28 +425,85 @@ EditModel::Outcome EditModel::Recall(size_t index) {
   return Outcome::kRedraw;
 }
 
-EditModel::Outcome EditModel::MoveUp() {
-  const size_t start = LineStart(cursor_);
-  if (start == 0) {
-    goal_column_.reset();
-    return Older();
-  }
-  if (!goal_column_) goal_column_ = Column(start, cursor_);
-  const size_t end_above = start - 1;
-  return MoveTo(AtColumn(LineStart(end_above), end_above, *goal_column_));
+void EditModel::SetScreen(std::string prompt, std::function<int()> columns) {
+  prompt_ = std::move(prompt);
+  columns_ = std::move(columns);
+  rows_.Reset(1);  // laid out anew at the next Up or Down
 }
 
-EditModel::Outcome EditModel::MoveDown() {
-  const size_t end = text_.find('\n', cursor_);
-  if (end == kNone) {
-    goal_column_.reset();
-    return Newer();
+int EditModel::RowWidth() const {
+  return columns_ ? std::max(columns_(), 1) : kUnbounded;
+}
+
+EditModel::Outcome EditModel::MoveUp() { return MoveByRow(true); }
+
+EditModel::Outcome EditModel::MoveDown() { return MoveByRow(false); }
+
+// Up and Down move by the rows the answer is drawn in, wrapped or broken,
+// to the place nearest the column they started from. Beyond the answer's
+// first or last row they step through the history. The rows are kept from
+// key to key, from the start to the last change: a key lays out only the
+// rows from there to the row after the cursor's.
+EditModel::Outcome EditModel::MoveByRow(bool up) {
+  const int columns = RowWidth();
+  if (columns != rows_.columns()) rows_.Reset(columns);
+  const PromptedText content(prompt_, text_);
+  const size_t at = prompt_.size() + cursor_;
+  const size_t row = rows_.RowOf(content, at);
+  if (!goal_column_) goal_column_ = rows_.ColumnAt(content, row, at);
+  size_t target;
+  if (up) {
+    if (row == rows_.RowOf(content, prompt_.size())) {
+      goal_column_.reset();
+      return Older();
+    }
+    target = row - 1;
+  } else {
+    if (rows_.Reach(content, row + 2) < row + 2) {
+      goal_column_.reset();
+      return Newer();
+    }
+    target = row + 1;
   }
-  if (!goal_column_) goal_column_ = Column(LineStart(cursor_), cursor_);
-  const size_t start_below = end + 1;
-  const size_t end_below =
-      std::min(text_.find('\n', start_below), text_.size());
-  return MoveTo(AtColumn(start_below, end_below, *goal_column_));
+  // The row's places run to the next row's start, or through the line
+  // break or the text's end that ends it.
+  const size_t from = rows_.start(target);
+  size_t to = content.size();
+  bool through = true;
+  if (rows_.Reach(content, target + 2) >= target + 2) {
+    to = rows_.start(target + 1);
+    through = content.Byte(to - 1) == '\n';
+    if (through) --to;
+  }
+  return MoveTo(AtColumn(content, from, to, through, columns, *goal_column_));
+}
+
+size_t EditModel::AtColumn(const PromptedText& content, size_t from, size_t to,
+                           bool through, int columns, int goal) const {
+  const size_t prompt = prompt_.size();
+  // A cluster may reach over a row's start: the nearest place in the row.
+  size_t at = std::max(from, prompt) - prompt;
+  if (!IsBoundary(at)) {
+    const size_t next = NextBoundary(at);
+    at = prompt + next < to || (through && prompt + next == to)
+             ? next
+             : PreviousBoundary(at);
+  }
+  const auto inside = [&](size_t offset) {
+    return prompt + offset < to || (through && prompt + offset == to);
+  };
+  int column = WalkRow(content, from, 0, columns, prompt + at, nullptr).column;
+  while (at < text_.size()) {
+    const size_t next = NextBoundary(at);
+    if (!inside(next)) break;
+    const int after =
+        WalkRow(content, prompt + at, column, columns, prompt + next, nullptr)
+            .column;
+    if (after > goal) break;
+    at = next;
+    column = after;
+  }
+  return at;
 }
 
 void EditModel::Replace(size_t from, size_t length, std::string_view with,
@@ -448,6 +534,7 @@ void EditModel::Splice(size_t from, size_t length, std::string_view with,
   text_.replace(from, length, with);
   while (!IsBoundary(changed)) --changed;
   changed_from_ = std::min(changed_from_, changed);
+  rows_.Invalidate(prompt_.size() + changed);
   cursor_ = cursor;
   // Zero-width code points that began the inserted text, or that followed
   // what was deleted, now join the character before; the cursor goes past.
@@ -466,26 +553,19 @@ EditModel::Outcome EditModel::Delete(size_t from, size_t to) {
   return Outcome::kRedraw;
 }
 
-// A character, for the cursor and for deletion, is a code point with the
-// zero-width ones (combining marks, joiners, variation selectors) after it:
-// what the screen shows as one. One at the start of a line stands alone, as
-// nothing there can carry it.
+// A character, for the cursor, deletion and the word keys, is a grapheme
+// cluster: what a reader takes for one (a letter with its accents, a flag,
+// an emoji sequence).
 bool EditModel::IsBoundary(size_t at) const {
-  if (at == 0 || at >= text_.size()) return true;
-  if (IsUtf8Continuation(text_[at])) return false;
-  return text_[at - 1] == '\n' || CharWidth(CharAt(text_, at)) != 0;
+  return IsGraphemeBoundary(text_, at);
 }
 
 size_t EditModel::NextBoundary(size_t at) const {
-  do ++at;
-  while (!IsBoundary(at));
-  return at;
+  return NextGraphemeBoundary(text_, at);
 }
 
 size_t EditModel::PreviousBoundary(size_t at) const {
-  do --at;
-  while (!IsBoundary(at));
-  return at;
+  return PreviousGraphemeBoundary(text_, at);
 }
 
 char32_t EditModel::CharBefore(size_t at) const {
@@ -518,35 +598,6 @@ size_t EditModel::LineStart(size_t at) const {
   if (at == 0) return 0;
   const size_t line_break = text_.rfind('\n', at - 1);
   return line_break == kNone ? 0 : line_break + 1;
-}
-
-int EditModel::Column(size_t line_start, size_t at) const {
-  int column = 0;
-  while (line_start < at) {
-    Utf8Char c = DecodeUtf8(std::string_view(text_).substr(line_start));
-    column = Advance(column, c.code_point);
-    line_start += c.length;
-  }
-  return column;
-}
-
-size_t EditModel::AtColumn(size_t line_start, size_t line_end,
-                           int column) const {
-  size_t at = line_start;
-  int reached = 0;
-  while (at < line_end) {
-    const size_t next = NextBoundary(at);
-    int after = reached;
-    for (size_t i = at; i < next;) {
-      Utf8Char c = DecodeUtf8(std::string_view(text_).substr(i));
-      after = Advance(after, c.code_point);
-      i += c.length;
-    }
-    if (after > column) break;
-    reached = after;
-    at = next;
-  }
-  return at;
 }
 
 }  // namespace commitform

@@ -11,6 +11,7 @@
 
 #include "line_editor/candidate_read.h"
 #include "line_editor/key_decoder.h"
+#include "line_editor/line_layout.h"
 
 namespace commitform {
 
@@ -50,10 +51,11 @@ class History {
 
 // One answer being edited: its text and the cursor, a byte offset at a
 // character boundary. The text is valid UTF-8 without control characters
-// other than tab and (in a paragraph answer) line feed. A character is a code
-// point with the zero-width code points after it, so that the cursor,
-// deletion and word motion never part a letter from its accent. Knows
-// nothing of terminals; the caller decodes keys and draws the result.
+// other than tab and (in a paragraph answer) line feed. A character is an
+// extended grapheme cluster (grapheme.h), so that the cursor, deletion,
+// Ctrl-T, word motion and completion never part a letter from its accent,
+// nor the pieces of a flag or of an emoji sequence. Knows nothing of
+// terminals; the caller decodes keys and draws the result.
 //
 // Words, for the word keys, are runs of Han characters or of other letters
 // and digits; white space and punctuation of every width separate them.
@@ -63,8 +65,13 @@ class History {
 // and characters typed one after another are a step per word, the white
 // space and punctuation after a word with it.
 //
+// Up and Down move by the rows the answer is drawn in (SetScreen), and only
+// from its first or last row through the history.
+//
 // A key costs what it changes: no key looks at more of the text than the
-// characters it moves over or edits (and the line it is on, for Up and Down).
+// characters it moves over or edits (and a run of flags, whose pairs count
+// from the run's start). Up and Down keep the rows they laid out, and lay
+// out again only those from the last change to the row after the cursor's.
 class EditModel {
  public:
   // What the caller does after a key.
@@ -84,6 +91,10 @@ class EditModel {
 
   Outcome Apply(const DecodedKey& key);
 
+  // The answer is drawn after `prompt` in rows `columns()` wide, which Up
+  // and Down move by; until this is called, rows are lines.
+  void SetScreen(std::string prompt, std::function<int()> columns);
+
   const std::string& text() const { return text_; }
   size_t cursor() const { return cursor_; }
 
@@ -98,8 +109,10 @@ class EditModel {
   std::string TakeRest();
 
   // After kListCandidates: the completions of the answer, in the order the
-  // candidates came.
+  // candidates came, and which of them the answer now is (after the Tab
+  // that listed them, none: further Tabs and Shift-Tabs choose one).
   const std::vector<std::string>& listed() const { return listed_; }
+  std::optional<size_t> chosen() const { return chosen_; }
 
  private:
   // One change of the text, as undo takes it back: at `at`, `inserted` bytes
@@ -116,7 +129,9 @@ class EditModel {
   Outcome Type(std::string_view characters);
   Outcome Insert(std::string_view characters);
   Outcome Paste(std::string_view bytes);
-  Outcome Tab(bool after_tab);
+  Outcome Tab(bool after_tab, bool backward);
+  // Puts the next (or previous) of the candidates listed into the answer.
+  Outcome Choose(bool backward);
   // The candidates the answer is the beginning of.
   std::vector<std::string> Matches();
   // Whether there was more to complete.
@@ -129,6 +144,7 @@ class EditModel {
   Outcome Undo();
   Outcome MoveUp();
   Outcome MoveDown();
+  Outcome MoveByRow(bool up);
   Outcome Older();
   Outcome Newer();
   Outcome Recall(size_t index);
@@ -154,11 +170,11 @@ class EditModel {
   size_t WordStartBefore(size_t at) const;
   size_t WordEndAfter(size_t at) const;
   size_t LineStart(size_t at) const;
-  // The column of `at` on its line, tabs drawn to the next multiple of 8.
-  int Column(size_t line_start, size_t at) const;
-  // The boundary of the line [line_start, line_end) nearest to `column`
-  // without passing it.
-  size_t AtColumn(size_t line_start, size_t line_end, int column) const;
+  int RowWidth() const;
+  // The boundary of the row from offset `from` to `to` of `content` (`to`
+  // included if `through`) nearest to `goal` column without passing it.
+  size_t AtColumn(const PromptedText& content, size_t from, size_t to,
+                  bool through, int columns, int goal) const;
 
   const History* history_;
   const bool paragraph_;
@@ -179,6 +195,11 @@ class EditModel {
   std::function<std::optional<std::string>(std::string_view)> take_paste_;
   std::optional<std::vector<std::string>> candidates_;
   std::vector<std::string> listed_;
+  size_t listed_from_ = 0;  // the answer's size when they were listed
+  std::optional<size_t> chosen_;
+  std::string prompt_;
+  std::function<int()> columns_;
+  RowLayout rows_;  // of the prompt and the text, for Up and Down
 };
 
 }  // namespace commitform

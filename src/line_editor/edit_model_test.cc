@@ -75,7 +75,7 @@ EditOptions Paragraph(bool paragraph) {
 
 struct Case {
   std::string keys;
-  std::string_view want;  // text and cursor, as Shown() gives them
+  std::string want;  // text and cursor, as Shown() gives them
 };
 
 void ExpectEdits(const std::vector<Case>& cases,
@@ -101,8 +101,8 @@ TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
       {"\x7F\x7F", "|"},
       {"a\U0001F600b" + Repeat(kLeft, 2) + "\x7F", "|\U0001F600b"},
       {"a\U0001F600b" + Repeat(kLeft, 2) + std::string(kDelete), "a|b"},
-      // A character is a code point with the zero-width ones after it, so
-      // the cursor never parts an accent from its letter.
+      // A character is what a reader takes for one, so the cursor never
+      // parts an accent from its letter.
       {"cafe\u0301" + std::string(kLeft), "caf|e\u0301"},
       {"cafe\u0301" + std::string(kBackspace), "caf|"},
       {"cafe\u0301" + std::string(kLeft) + std::string(kDelete), "caf|"},
@@ -117,10 +117,8 @@ TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
       // Until something is typed before it, which it then joins.
       {"\u0301a" + std::string(kHome) + "x", "x\u0301|a"},
       {"\u0301" + std::string(kHome) + "\u0302", "\u0302\u0301|"},
-      // Tab types a tab, which is one character like any other.
-      {"a\tb", "a\tb|"},
-      {"a\tb" + std::string(kLeft) + "\x7F", "a|b"},
-      {"a\t\u0301b" + Repeat(kLeft, 2), "a|\t\u0301b"},
+      // Tab never types a tab into a one-line answer.
+      {"a\tb", "ab|"},
       // Ctrl-D deletes under the cursor when there is text.
       {"ab" + std::string(kLeft) + "\x04", "a|"},
       {"ab\x04", "ab|"},
@@ -135,6 +133,66 @@ TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
        "b\x1b]2;修复\r\x1b\\c\x1bP1$r0m\x1b\\\x1b_x\x07",
        "abc|"},
   });
+  // In a paragraph Tab types a tab, which is one character like any other.
+  ExpectEdits({{"a\tb", "a\tb|"},
+               {"a\tb" + std::string(kLeft) + "\x7F", "a|b"},
+               {"a\t\u0301b" + Repeat(kLeft, 3), "a|\t\u0301b"}},
+              Paragraph(true));
+}
+
+// Flags, emoji sequences joined by ZWJ, skin tones, variation selectors,
+// Hangul in jamo and letters with marks: each is one character to every key.
+TEST(EditModelTest, TakesEachGraphemeClusterAsOneCharacter) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string china = "\U0001F1E8\U0001F1F3";
+  const std::string japan = "\U0001F1EF\U0001F1F5";
+  const std::string thumb = "\U0001F44D\U0001F3FD";
+  const std::string heart = "\u2764\uFE0F";
+  const std::string han = "\u1112\u1161\u11AB";  // 한 in jamo
+  const std::string accented = "e\u0301\u0323";
+  const std::string left(kLeft);
+  const std::string right(kRight);
+  const std::string backspace(kBackspace);
+  const std::string del(kDelete);
+  const std::string home(kHome);
+  const std::string ctrl_t = "\x14";
+  const std::string ctrl_w = "\x17";
+  const std::string alt_d =
+      "\x1b"
+      "d";
+  std::vector<Case> cases;
+  for (const std::string& c : {family, china, thumb, heart, han, accented}) {
+    const std::string two = "a" + c + "b";
+    const std::pair<std::string, std::string> keys[] = {
+        {left + left, "a|" + c + "b"},
+        {left + backspace, "a|b"},
+        {home + right + right, "a" + c + "|b"},
+        {home + right + del, "a|b"},
+        {ctrl_t, "ab" + c + "|"},
+        {home + right + ctrl_t, c + "a|b"},
+    };
+    for (const auto& [k, want] : keys) cases.push_back({two + k, want});
+    // Word keys go over it whole, as part of the word it is in.
+    cases.push_back(
+        {"x " + c + c + " y" + std::string(kCtrlLeft) + std::string(kCtrlLeft),
+         "x |" + c + c + " y"});
+    cases.push_back({"x " + c + c + " y" + home + std::string(kCtrlRight) +
+                         std::string(kCtrlRight),
+                     "x " + c + c + "| y"});
+    cases.push_back({"x " + c + c + ctrl_w, "x |"});
+    cases.push_back({"x " + c + c + home + right + alt_d, "x|"});
+  }
+  // Regional indicators pair from the start of their run: an odd one at
+  // the end stands alone, and each pair before it is a flag.
+  const std::string odd = china + japan + "\U0001F1FA";
+  cases.push_back({odd + left, china + japan + "|\U0001F1FA"});
+  cases.push_back({odd + left + left, china + "|" + japan + "\U0001F1FA"});
+  cases.push_back({odd + left + left + backspace, "|" + japan + "\U0001F1FA"});
+  cases.push_back({odd + home + del, "|" + japan + "\U0001F1FA"});
+  // A character typed before marks that then join it: the cursor goes past.
+  cases.push_back({"\u200D\U0001F467" + home + "\U0001F468",
+                   "\U0001F468\u200D\U0001F467|"});
+  ExpectEdits(cases);
 }
 
 TEST(EditModelTest, MovesToEitherEnd) {
@@ -638,8 +696,10 @@ TEST(EditModelTest, UndoesStepByStep) {
 TEST(EditModelTest, CompletesWithTab) {
   using Outcome = EditModel::Outcome;
   const std::vector<std::string> kCandidates = {
-      "feat",   "fix", "docs",        "登录", "登出", "refactor",
-      "revert", "fix", "bad\x1b[D\n", "",     "café", "cafè"};
+      "feat", "fix", "docs", "登录", "登出", "refactor", "revert", "fix",
+      "bad\x1b[D\n", "", "café", "cafè", "xe\u0301", "xe\u0300",
+      // Flags for China and Switzerland: one regional indicator in common.
+      "\U0001F1E8\U0001F1F3a", "\U0001F1E8\U0001F1EDb", "qa", "qa\u0301"};
   struct TabCase {
     std::string keys;
     std::string_view want;
@@ -659,19 +719,23 @@ TEST(EditModelTest, CompletesWithTab) {
       {"r\t\t", "re|", Outcome::kListCandidates, {"refactor", "revert"}},
       {"f\t", "f|", Outcome::kNone, {}},
       {"f\t\t", "f|", Outcome::kListCandidates, {"feat", "fix"}},
-      {"f\t\t\t", "f|", Outcome::kListCandidates, {"feat", "fix"}},
+      {"f\t\t\t", "feat|", Outcome::kListCandidates, {"feat", "fix"}},
       {"登\t\t", "登|", Outcome::kListCandidates, {"登录", "登出"}},
       {"\t\t",
        "|",
        Outcome::kListCandidates,
        {"feat", "fix", "docs", "登录", "登出", "refactor", "revert", "bad[D",
-        "café", "cafè"}},
-      // Never half a character.
+        "café", "cafè", "xe\u0301", "xe\u0300", "\U0001F1E8\U0001F1F3a",
+        "\U0001F1E8\U0001F1EDb", "qa", "qa\u0301"}},
+      // Never half a character: an accent or a flag.
       {"c\t", "caf|", Outcome::kRedraw, {}},
-      // Nothing matches, or the cursor is not at the end: a tab.
-      {"x\t", "x\t|", Outcome::kRedraw, {}},
-      {"do" + std::string(kLeft) + "\t", "d\t|o", Outcome::kRedraw, {}},
-      {"f\tx\t\t", "fx\t\t|", Outcome::kRedraw, {}},
+      {"x\t", "x|", Outcome::kNone, {}},
+      {"\xF0\x9F\x87\xA8\t", "\U0001F1E8|", Outcome::kNone, {}},
+      {"q\t", "q|", Outcome::kNone, {}},
+      // Nothing matches, or the cursor is not at the end: nothing, not a tab.
+      {"y\t", "y|", Outcome::kNone, {}},
+      {"do" + std::string(kLeft) + "\t", "d|o", Outcome::kNone, {}},
+      {"f\ty\t\t", "fy|", Outcome::kNone, {}},
       // Undo takes a completion back.
       {"do\t" + undo, "do|", Outcome::kRedraw, {}},
       {"r\t" + undo, "r|", Outcome::kRedraw, {}},
@@ -725,7 +789,7 @@ TEST(EditModelTest, AsksForCandidatesOnlyOnceEvenWhenThereAreNone) {
   };
   EditModel editor(nullptr, options);
   Type(editor, "a\t\tb\t");
-  EXPECT_EQ(Shown(editor), "a\t\tb\t|");
+  EXPECT_EQ(Shown(editor), "ab|");
   EXPECT_EQ(calls, 1);
 }
 
@@ -764,6 +828,128 @@ TEST(EditModelTest, LetsTheCallerTakeAPaste) {
     EXPECT_EQ(Shown(editor), c.want) << c.keys;
     EXPECT_EQ(editor.TakeRest(), c.rest) << c.keys;
     EXPECT_EQ(shown, c.shown) << c.keys;
+  }
+}
+
+// After the list, Tab puts the next candidate into the answer and Shift-Tab
+// the one before, around the list; any other key goes on from there.
+TEST(EditModelTest, StepsThroughTheListedCandidates) {
+  using Outcome = EditModel::Outcome;
+  const std::string tab = "\t";
+  const std::string back_tab = "\x1b[Z";
+  struct ChooseCase {
+    int count;  // of the candidates "s1", "s2", ...
+    std::string keys;
+    std::string_view want;
+    Outcome outcome;
+    std::optional<size_t> chosen;
+  };
+  const ChooseCase kCases[] = {
+      {0, tab + tab + tab + back_tab, "|", Outcome::kNone, std::nullopt},
+      {1, tab + tab + tab + back_tab, "s1|", Outcome::kNone, std::nullopt},
+      {3, tab + tab, "s|", Outcome::kListCandidates, std::nullopt},
+      {3, tab + tab + tab, "s1|", Outcome::kListCandidates, 0},
+      {3, tab + tab + tab + tab, "s2|", Outcome::kListCandidates, 1},
+      {3, tab + tab + Repeat(tab, 4), "s1|", Outcome::kListCandidates, 0},
+      {3, tab + tab + back_tab, "s3|", Outcome::kListCandidates, 2},
+      {3, tab + tab + tab + back_tab, "s3|", Outcome::kListCandidates, 2},
+      {3, tab + tab + tab + tab + back_tab, "s1|", Outcome::kListCandidates, 0},
+      // Shift-Tab before a list does nothing.
+      {3, tab + back_tab, "s|", Outcome::kNone, std::nullopt},
+      // Another key ends the choosing: the answer stays as chosen.
+      {3, tab + tab + tab + tab + "x", "s2x|", Outcome::kRedraw, std::nullopt},
+      {3, tab + tab + tab + std::string(kLeft) + tab, "s|1", Outcome::kNone,
+       std::nullopt},
+      // Undo takes the whole choosing back.
+      {3, tab + tab + tab + tab + "\x1f", "s|", Outcome::kRedraw, std::nullopt},
+      // Every one of many, also those the list has no room for.
+      {40, tab + tab + Repeat(tab, 40), "s40|", Outcome::kListCandidates, 39},
+      {40, tab + tab + Repeat(tab, 41), "s1|", Outcome::kListCandidates, 0},
+      {40, tab + tab + Repeat(back_tab, 2), "s39|", Outcome::kListCandidates,
+       38},
+  };
+  for (const ChooseCase& c : kCases) {
+    EditOptions options;
+    options.candidates = [&] {
+      std::vector<std::string> all;
+      for (int i = 1; i <= c.count; ++i) all.push_back("s" + std::to_string(i));
+      return all;
+    };
+    EditModel editor(nullptr, options);
+    EXPECT_EQ(Type(editor, c.keys), c.outcome) << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+    EXPECT_EQ(editor.chosen(), c.chosen) << c.keys;
+  }
+}
+
+// Up and Down move by the rows the answer is drawn in after its prompt,
+// keeping the column as far as the row allows and never landing inside a
+// wide character that one row could not hold.
+TEST(EditModelTest, MovesByScreenRow) {
+  const std::string up(kUp);
+  const std::string down(kDown);
+  const std::string home(kHome);
+  const std::string alt_enter = "\x1b\r";
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  History history;
+  history.Add("old");
+  struct RowCase {
+    int columns;  // the prompt "> " takes two
+    bool paragraph;
+    std::string keys;
+    std::string_view want;
+  };
+  const RowCase kCases[] = {
+      // "> abcdefgh", "ijklmnopqr", "stuvwxyz"
+      {10, false, letters + up, "abcdefghijklmnop|qrstuvwxyz"},
+      {10, false, letters + up + up, "abcdef|ghijklmnopqrstuvwxyz"},
+      {10, false, letters + up + up + up, "old|"},
+      {10, false, letters + up + up + up + down, "abcdefghijklmnopqrstuvwxyz|"},
+      {10, false, letters + home + down, "abcdefghij|klmnopqrstuvwxyz"},
+      {10, false, letters + home + down + down, "abcdefghijklmnopqrst|uvwxyz"},
+      // Down on the last row steps to a newer answer: there is none.
+      {10, false, letters + home + down + down + down,
+       "abcdefghijklmnopqrst|uvwxyz"},
+      {10, false, letters + home + down + down + up,
+       "abcdefghij|klmnopqrstuvwxyz"},
+      // Rows move with an edit: "> abcdef汉", "汉ghijklmn", "opqrstuvwx".
+      {10, false, letters + up + up + "汉汉" + down,
+       "abcdef汉汉ghijklmnop|qrstuvwxyz"},
+      // At another width the same keys reach other places.
+      {14, false, letters + up, "abcdefghijkl|mnopqrstuvwxyz"},
+      {30, false, letters + up, "old|"},
+      // "> ab汉" and "字漢字": 字 did not fit in the first row's last
+      // column, which no place of the cursor reaches.
+      {7, false, "ab汉字漢字" + up, "ab|汉字漢字"},
+      {7, false, "ab汉字漢字" + home + down, "ab汉字|漢字"},
+      // "> a汉", "字bcde", "f": a column inside a wide character stops
+      // before it.
+      {6, false, "a汉字bcdef" + up, "a汉|字bcdef"},
+      {6, false, "a汉字bcdef" + up + up, "|a汉字bcdef"},
+      {6, false, "a汉字bcdef" + home + down, "a汉字|bcdef"},
+      {6, false, "a汉字bcdef" + home + down + down, "a汉字bcdef|"},
+      // Wrapped lines of a paragraph: "> abcd", "efgh", "xy".
+      {6, true, "abcdefgh" + alt_enter + "xy" + up, "abcdef|gh\nxy"},
+      {6, true, "abcdefgh" + alt_enter + "xy" + up + up, "|abcdefgh\nxy"},
+      {6, true, "abcdefgh" + alt_enter + "xy" + up + up + up, "old|"},
+      {6, true, "abcdefgh" + alt_enter + "xy" + home + down + down,
+       "abcdefgh\nxy|"},
+      // A full row before a line break: "> abcd", then the break's own row.
+      {6, true, "abcd" + alt_enter + "xy" + up, "abcd|\nxy"},
+      {6, true, "abcd" + alt_enter + "xy" + up + up, "|abcd\nxy"},
+      {6, true, "abcd" + alt_enter + "xy" + home + down, "abcd|\nxy"},
+      // Flags and a joined family stay whole: "> a🇨🇳b", "👨‍👩c".
+      {6, false,
+       "a\U0001F1E8\U0001F1F3b\U0001F468\u200D\U0001F469c" + home + down,
+       "a\U0001F1E8\U0001F1F3b|\U0001F468\u200D\U0001F469c"},
+      {6, false, "a\U0001F1E8\U0001F1F3b\U0001F468\u200D\U0001F469c" + up,
+       "a\U0001F1E8\U0001F1F3|b\U0001F468\u200D\U0001F469c"},
+  };
+  for (const RowCase& c : kCases) {
+    EditModel editor(&history, Paragraph(c.paragraph));
+    editor.SetScreen("> ", [&] { return c.columns; });
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.columns << " " << c.keys;
   }
 }
 

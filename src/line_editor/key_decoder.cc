@@ -92,6 +92,8 @@ EditKey CursorKey(char final, bool modified) {
       return EditKey::kHome;
     case 'F':
       return EditKey::kEnd;
+    case 'Z':
+      return EditKey::kBackTab;
     default:
       return EditKey::kIgnored;
   }
@@ -306,8 +308,14 @@ KeyDecoder::Result KeyDecoder::DecodeCsi(std::string_view input) {
       return Key(EditKey::kIgnored, i + 1);
     }
     if (c == '~') return Key(TildeKey(parameters), i + 1);
-    // "1;5C": a second parameter is the modifier.
-    bool modified = scan_.alt || parameters.find(';') != std::string_view::npos;
+    // "1;5C": a second parameter is the modifier, 1 plus those held ("1;1C"
+    // holds none).
+    bool modified = scan_.alt;
+    if (size_t semicolon = parameters.find(';');
+        semicolon != std::string_view::npos) {
+      modified =
+          modified || FirstParameter(parameters.substr(semicolon + 1)) > 1;
+    }
     return Key(CursorKey(static_cast<char>(c), modified), i + 1);
   }
   scan_.scanned = input.size();

@@ -16,6 +16,7 @@ enum class EditKey {
   kPaste,             // a bracketed paste: its bytes as they came, in `text`
   kLineBreak,         // Alt-Enter
   kTab,               // Tab
+  kBackTab,           // Shift-Tab
   kEnter,             // CR, LF, or CR LF as one
   kLeft,              // Left, Ctrl-B
   kRight,             // Right, Ctrl-F

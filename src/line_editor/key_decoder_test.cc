@@ -76,6 +76,11 @@ const Case kWholeKeys[] = {
     {"\x1b[1;5D", EditKey::kWordLeft, 6},
     {"\x1b[1;3C", EditKey::kWordRight, 6},
     {"\x1b[1;3D", EditKey::kWordLeft, 6},
+    {"\x1b[1;2C", EditKey::kWordRight, 6},
+    // Modifier 1 is 1 plus none: a plain arrow.
+    {"\x1b[1;1C", EditKey::kRight, 6},
+    {"\x1b[1;1D", EditKey::kLeft, 6},
+    {"\x1b[;1D", EditKey::kLeft, 5},
     {"\x1bO5C", EditKey::kWordRight, 4},
     {"\x1bO5D", EditKey::kWordLeft, 4},
     // rxvt's Ctrl-arrows.
@@ -123,7 +128,7 @@ const Case kWholeKeys[] = {
     {"\x1b[2~", EditKey::kIgnored, 4},       // Insert
     {"\x1b[5~", EditKey::kIgnored, 4},       // Page Up
     {"\x1b[6~a", EditKey::kIgnored, 4},      // Page Down
-    {"\x1b[Z", EditKey::kIgnored, 3},        // Shift-Tab
+    {"\x1b[Z", EditKey::kBackTab, 3},        // Shift-Tab
     {"\x1b[201~", EditKey::kIgnored, 6},     // end of a paste never begun
     {"\x1b[?1;2c", EditKey::kIgnored, 7},    // a terminal's report
     {"\x1b[1 q", EditKey::kIgnored, 5},      // with an intermediate byte

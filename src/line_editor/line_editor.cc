@@ -57,7 +57,10 @@ class LineEditor::Session {
         renderer_(prompt),
         model_(&editor.history_, ModelOptions(options)),
         read_candidates_(options.read_candidates),
-        stale_(!options.initial.empty()) {}
+        stale_(!options.initial.empty()) {
+    model_.SetScreen(std::string(prompt),
+                     [&editor] { return editor.Size().columns; });
+  }
 
   Answer Run();
 
@@ -108,6 +111,8 @@ class LineEditor::Session {
   bool stale_;  // the screen does not show the model's state
   // The key that ended the answer was a CR that ended the bytes read.
   bool cr_at_end_ = false;
+  // The rows of the candidate list last shown, just above the drawing.
+  int list_rows_ = 0;
 };
 
 LineEditor::Answer LineEditor::Session::Run() {
@@ -306,8 +311,24 @@ void LineEditor::Session::ShowCandidates() {
   // Below the answer as drawn, then prompt and answer anew under the list,
   // as a shell lists completions.
   const ScreenSize size = editor_.Size();
-  std::string bytes = renderer_.ToEnd(size);
-  bytes.append("\r\n").append(ListCandidates(model_.listed(), size));
+  const std::string list =
+      ListCandidates(model_.listed(), model_.chosen(), size);
+  std::string bytes;
+  // A Tab that chooses from the list shown marks its choice there, written
+  // over the list, when it is still in the window.
+  std::optional<std::string> to_list;
+  if (model_.chosen()) to_list = renderer_.AboveDrawing(list_rows_, size);
+  if (to_list) {
+    bytes = std::move(*to_list);
+  } else {
+    // Keys that came in the same read as the Tab are drawn first, as they
+    // would have been one by one.
+    bytes = renderer_.Update(model_.text(), model_.cursor(),
+                             model_.TakeChange(), size);
+    bytes.append(renderer_.ToEnd(size)).append("\r\n");
+  }
+  bytes.append(list);
+  list_rows_ = static_cast<int>(std::count(list.begin(), list.end(), '\n'));
   model_.TakeChange();
   bytes.append(renderer_.DrawAnew(model_.text(), model_.cursor(), size));
   WriteDrawing(bytes, size);

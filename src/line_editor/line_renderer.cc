@@ -304,6 +304,17 @@ std::string LineRenderer::ToEnd(ScreenSize size) const {
   return out;
 }
 
+std::optional<std::string> LineRenderer::AboveDrawing(int rows_above,
+                                                      ScreenSize size) const {
+  if (!drawn_ || finished_ || anchored_ || !(Usable(size) == size_) ||
+      rows_above + rows_shown_ > size_.rows) {
+    return std::nullopt;
+  }
+  std::string out = "\r";
+  AppendSequence(out, static_cast<size_t>(cursor_.row + rows_above), 'A');
+  return out;
+}
+
 std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
   std::string out;
   if (!drawn_) {

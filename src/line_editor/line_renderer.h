@@ -2,6 +2,7 @@
 #define COMMITFORM_LINE_EDITOR_LINE_RENDERER_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,13 @@ class LineRenderer {
   // stop), what the shell prints then follows the answer rather than
   // overwriting it. A few short moves.
   std::string ToEnd(ScreenSize size) const;
+
+  // Moves the cursor to the start of the row `rows_above` rows above the
+  // drawing's first row, drawing nothing; nullopt when those rows may no
+  // longer be in the window (the window changed, or they and the drawing do
+  // not fit in it). What is written after them is then drawn by DrawAnew.
+  std::optional<std::string> AboveDrawing(int rows_above,
+                                          ScreenSize size) const;
 
  private:
   // A place in the window, from the row where the drawing starts. `column`

@@ -143,9 +143,9 @@ class AmendTest(unittest.TestCase):
             (P_TYPE, ["Tab"], "f", "feat  fix"),
             (P_TYPE, [("text", "i"), "Tab"], "fix", None),
             (P_SCOPE, [("text", "登"), "Tab"], "登录", None),
-            (P_SCOPE, ["Tab"], "登录", "登录      登录模块"),
+            (P_SCOPE, ["Tab"], "登录", "登录  登录模块"),
             # The most used first; among the equally used, the latest.
-            (P_SCOPE, ["C-u", "Tab", "Tab"], "", "ui        登录      api       登录模块"),
+            (P_SCOPE, ["C-u", "Tab", "Tab"], "", "ui  登录  api  登录模块"),
             (P_SCOPE, [("text", "a"), "Tab"], "api", None),
         ]
         at = None

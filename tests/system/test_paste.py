@@ -160,12 +160,13 @@ class PasteTest(unittest.TestCase):
         self.term.key("M-Enter")
         self.term.text("第二行")
         self.assert_editing(P_BODY, "第一行\n第二行")
-        # Up moves to the line above, keeping the column.
+        # Up moves to the row above, keeping the column on the screen: the
+        # prompt takes the first row's first columns, so the answer's start.
         self.term.keys("Up")
         self.term.text("X")
-        self.assert_editing(P_BODY, "第一行X\n第二行", len("第一行X"))
+        self.assert_editing(P_BODY, "X第一行\n第二行", len("X"))
         self.finish(P_BODY)
-        self.assert_committed("feat(ab): typo\n\n第一行X\n第二行\n\n")
+        self.assert_committed("feat(ab): typo\n\nX第一行\n第二行\n\n")
 
     def test_a_pasted_tab_is_kept_and_drawn_to_the_next_tab_stop(self):
         for prompt in (P_SCOPE, P_BODY):
