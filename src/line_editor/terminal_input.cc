@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+
+#include "base/system_call.h"
 
 namespace commitform {
 namespace {
@@ -17,9 +18,7 @@ constexpr std::chrono::milliseconds kLineFeedAfterCr(1000);
 TerminalInput::Result TerminalInput::Read(int timeout_ms,
                                           const sigset_t* wait_mask) {
   start_ = length_ = 0;
-  pollfd ready = {fd_, POLLIN, 0};
-  timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  int n = ppoll(&ready, 1, timeout_ms < 0 ? nullptr : &limit, wait_mask);
+  const int n = WaitFor(fd_, POLLIN, timeout_ms, wait_mask);
   if (n == 0) return Result::kTimeout;
   if (n < 0) {
     if (errno == EINTR) return Result::kInterrupted;
@@ -28,7 +27,7 @@ TerminalInput::Result TerminalInput::Read(int timeout_ms,
   }
   // A terminal that hung up may still offer what came before: it is not
   // read, as no answer may be taken from a terminal that is gone.
-  if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  if ((n & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     return Result::kHungUp;
   }
   ssize_t got = read(fd_, buffer_, sizeof buffer_);
