@@ -455,6 +455,15 @@ def run(b, args):
                  % (fmt_mib(at_terminal.rss), fmt_mib(through_pipe.rss),
                     fmt_ms(at_terminal.wall), fmt_ms(through_pipe.wall)),
                  "terminal < 4 MiB", verdict(at_terminal.rss < 4 * 1024)))
+    # White space is held back until something follows it: a long run of it
+    # must not be held as long as it is.
+    env = dict(env, FAKE_GIT_SPACES="1")
+    (spaces,) = b.interleaved(
+        [b.commitform(stdin=b.answers, env=env,
+                      stdout=Drain(b.work, "pty").path)], b.scale_runs)
+    rows.append(("5", "git output of 64 MiB of spaces only (held back, then "
+                 "dropped): peak RSS at a pseudo-terminal",
+                 fmt_mib(spaces.rss), "< 4 MiB", verdict(spaces.rss < 4 * 1024)))
 
     print("## commitform benchmark")
     print()

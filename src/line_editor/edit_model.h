@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "line_editor/key_decoder.h"
@@ -83,6 +84,10 @@ class EditModel {
   // paste's first line break (line breaks as LF, checked as any paste is),
   // for the answers that follow. Empty otherwise.
   std::string TakeRest();
+
+  // After kAccept: the answer, moved out of the model, which is not used
+  // again.
+  std::string TakeText() { return std::move(text_); }
 
   // After kListCandidates: the completions of the answer, in the order the
   // candidates came.

@@ -185,7 +185,8 @@ LineRenderer::Frame LineRenderer::FrameFor(const PromptedText& content,
   frame.last = LastShown(content, frame.top);
   if (change_at != kNone) {
     frame.change = ChangeStart(content, change_at);
-    if (frame.change.row < frame.top) frame.change = RowStart(frame.top);
+    if (frame.change.row < frame.top)
+      frame.change = RowStart(content, frame.top);
     frame.has_change = frame.change.row <= frame.last;
   }
   return frame;
@@ -213,7 +214,7 @@ void LineRenderer::ScrollForward(std::string& out, const PromptedText& content,
   if (frame.has_change && frame.change.row < top_ + kept) {
     Redraw(out, content, frame.change, frame.last);
   } else if (top_ + kept <= frame.last) {
-    Redraw(out, content, RowStart(top_ + kept), frame.last);
+    Redraw(out, content, RowStart(content, top_ + kept), frame.last);
   }
 }
 
@@ -226,7 +227,7 @@ void LineRenderer::ScrollBack(std::string& out, const PromptedText& content,
   AppendSequence(out, added, 'L');
   const int shown = std::min(rows_shown_ + static_cast<int>(added), size_.rows);
   top_ = frame.top;
-  Write(out, content, RowStart(top_), top_ + added - 1);
+  Write(out, content, RowStart(content, top_), top_ + added - 1);
   rows_shown_ = shown;
   if (frame.has_change) Redraw(out, content, frame.change, frame.last);
 }
@@ -236,11 +237,12 @@ void LineRenderer::Jump(std::string& out, const PromptedText& content,
   // Too far to scroll, or not anchored to the window's top: all anew.
   MoveTo(out, {0, 0});
   top_ = frame.top;
-  Redraw(out, content, RowStart(top_), frame.last);
+  Redraw(out, content, RowStart(content, top_), frame.last);
 }
 
-LineRenderer::Spot LineRenderer::RowStart(size_t row) const {
-  return {row, 0, layout_.start(row)};
+LineRenderer::Spot LineRenderer::RowStart(const PromptedText& content,
+                                          size_t row) const {
+  return {row, 0, layout_.start(content, row)};
 }
 
 std::string LineRenderer::DrawAnew(std::string_view text, size_t cursor,
@@ -274,7 +276,30 @@ std::string LineRenderer::DrawFromScratch(std::string_view start,
   return out;
 }
 
+namespace {
+
+// Keeps what is written, for the drawing returned whole.
+class Collected : public Output {
+ public:
+  void WriteParts(std::initializer_list<std::string_view> parts) override {
+    for (std::string_view part : parts) text.append(part);
+  }
+  std::string text;
+};
+
+// How much of Finish's writing is held before it is written.
+constexpr size_t kFinishPiece = 64 * 1024;
+
+}  // namespace
+
 std::string LineRenderer::Finish(std::string_view text, ScreenSize size) {
+  Collected out;
+  Finish(text, size, out);
+  return std::move(out.text);
+}
+
+void LineRenderer::Finish(std::string_view text, ScreenSize size,
+                          Output& written) {
   const ScreenSize window = Usable(size);
   std::string out;
   if (!drawn_ || !(window == size_)) {
@@ -300,10 +325,14 @@ std::string LineRenderer::Finish(std::string_view text, ScreenSize size) {
       on_empty_row = true;
     }
     at = walk.at;
+    if (out.size() >= kFinishPiece) {
+      written.Write(out);
+      out.clear();
+    }
   }
   if (!on_empty_row) out.append("\r\n");
+  written.Write(out);
   finished_ = true;
-  return out;
 }
 
 std::string LineRenderer::ToEnd(ScreenSize size) const {
@@ -367,7 +396,7 @@ void LineRenderer::DrawWhole(std::string& out, const PromptedText& content,
   const CursorRows place = PlaceCursor(content, cursor);
   top_ = ChooseTop(content, place.row, place.first, keep_top, false);
   const size_t last = LastShown(content, top_);
-  Write(out, content, RowStart(top_), last);
+  Write(out, content, RowStart(content, top_), last);
   rows_shown_ = static_cast<int>(last - top_ + 1);
   if (rows_shown_ == size_.rows) anchored_ = true;
   MoveTo(out, {static_cast<int>(place.row - top_), place.column});
@@ -417,15 +446,15 @@ size_t LineRenderer::LastShown(const PromptedText& content, size_t top) {
 LineRenderer::Spot LineRenderer::ChangeStart(const PromptedText& content,
                                              size_t offset) {
   size_t row = layout_.RowOf(content, offset);
-  if (offset == layout_.start(row) && row > 0) {
+  if (offset == layout_.start(content, row) && row > 0) {
     // What changed may now fit at the end of the row before, or no longer
     // need the row of its own a line break after a full row takes.
     --row;
-    return RowStart(row);
+    return RowStart(content, row);
   }
   const int column = layout_.ColumnAt(content, row, offset);
   // A place after a full row cannot be reached by moving the cursor.
-  if (column >= size_.columns) return RowStart(row);
+  if (column >= size_.columns) return RowStart(content, row);
   return {row, column, offset};
 }
 
@@ -500,8 +529,8 @@ void LineRenderer::MoveTo(std::string& out, Place to) {
 void LineRenderer::Remember(const PromptedText& content, std::string_view text,
                             size_t cursor, bool text_changed) {
   const size_t last = top_ + static_cast<size_t>(rows_shown_) - 1;
-  const RowWalk walk =
-      WalkRow(content, layout_.start(last), 0, size_.columns, kNone, nullptr);
+  const RowWalk walk = WalkRow(content, layout_.start(content, last), 0,
+                               size_.columns, kNone, nullptr);
   end_ = {rows_shown_ - 1, walk.column};
   if (anchored_) {
     shown_text_.clear();

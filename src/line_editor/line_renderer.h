@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/output.h"
 #include "line_editor/line_layout.h"
 
 namespace commitform {
@@ -66,6 +67,8 @@ class LineRenderer {
   // them go into the scrollback after what came before the prompt, so that
   // it keeps the whole answer.
   std::string Finish(std::string_view text, ScreenSize size);
+  // The same, written to `out` in pieces rather than held whole.
+  void Finish(std::string_view text, ScreenSize size, Output& out);
 
   // Moves the cursor from where it was last drawn to after the end of what
   // is drawn, drawing nothing: where the run is cut short (an interrupt, a
@@ -123,7 +126,7 @@ class LineRenderer {
   void ScrollBack(std::string& out, const PromptedText& content,
                   const Frame& frame);
   void Jump(std::string& out, const PromptedText& content, const Frame& frame);
-  Spot RowStart(size_t row) const;
+  Spot RowStart(const PromptedText& content, size_t row) const;
 
   // DrawAnew and ClearScreen: `start` takes the cursor to the drawing's
   // first row (the window's top when `at_window_top`), from where all is
