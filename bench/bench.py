@@ -461,8 +461,8 @@ def run(b, args):
     (spaces,) = b.interleaved(
         [b.commitform(stdin=b.answers, env=env,
                       stdout=Drain(b.work, "pty").path)], b.scale_runs)
-    rows.append(("5", "git output of 64 MiB of spaces only (held back, then "
-                 "dropped): peak RSS at a pseudo-terminal",
+    rows.append(("5", "git output of one `x` and 64 MiB of spaces (held back, "
+                 "then dropped): peak RSS at a pseudo-terminal",
                  fmt_mib(spaces.rss), "< 4 MiB", verdict(spaces.rss < 4 * 1024)))
 
     print("## commitform benchmark")
