@@ -40,7 +40,9 @@ FEATURE_WAIT_S = 3.0
 
 # The read-only runs, as src/commit/git_read.cc makes them.
 QUIET = ["--no-pager", "-c", "core.warnAmbiguousRefs=false"]
-HEAD_READ = QUIET + ["cat-file", "commit", "HEAD"]
+HEAD_READ = QUIET + ["-c", "log.showSignature=false", "log", "-n", "1",
+                     "--no-color", "--encoding=UTF-8", "--pretty=format:%B",
+                     "HEAD", "--"]
 SCOPES_READ = QUIET + ["-c", "log.showSignature=false", "log", "-n", "1000",
                        "--no-color", "--encoding=UTF-8", "--format=%s",
                        "HEAD", "--"]
@@ -91,6 +93,11 @@ def make_repository(path, commits, env):
                    input=b"".join(chunks), check=True)
     subprocess.run([git, "reset", "-q", "--hard", "main"], cwd=path, env=env,
                    check=True)
+    # Something staged, so that git's check before the questions lets them
+    # come.
+    with open(os.path.join(path, "staged"), "w") as f:
+        f.write("x\n")
+    subprocess.run([git, "add", "staged"], cwd=path, env=env, check=True)
 
 
 def time_command(cmd, cwd, env, measure):
@@ -279,7 +286,7 @@ def main():
     print(f"| scope read (git log of the last 1,000 subjects), "
           f"{args.commits:,} commits vs 1,000 | {ms(med(scopes_big))} vs "
           f"{ms(med(scopes_small))} | (reported) | - |")
-    print(f"| HEAD read (git cat-file commit HEAD) | {ms(med(head))} | "
+    print(f"| HEAD read (git log -1 --format=%B) | {ms(med(head))} | "
           "(reported) | - |")
     if plain is None:
         print("| first question at a terminal | not measured: the prompt did "

@@ -29,10 +29,16 @@ WINDOWS = ((80, 24), (3, 2), (1, 1))
 
 
 def fake_git(work):
-    """A git that marks that it runs, then waits to be killed."""
+    """A git that, asked to record the message file (-F), marks that it runs
+    and waits to be killed; the checks and reads before the questions find
+    nothing."""
     path = os.path.join(work, "git")
     with open(path, "w") as f:
-        f.write('#!/bin/sh\n: > "$BENCH_GIT_RUNS"\nexec sleep 600\n')
+        f.write('#!/bin/sh\n'
+                'for arg; do\n'
+                '  [ "$arg" = -F ] && { : > "$BENCH_GIT_RUNS"; exec sleep 600; }\n'
+                'done\n'
+                'exit 0\n')
     os.chmod(path, 0o755)
     return work
 

@@ -25,13 +25,17 @@
 //  - undo, pressed until it changes nothing, gives back the answer as it
 //    started;
 //  - the renderer, at widths 0, 1, 2 and 80, writes valid UTF-8 for every
-//    state and does not crash.
+//    state and does not crash;
+//  - after every drawing, a terminal of each size shows prompt and answer
+//    as they are laid out, within its window for a tall answer, with the
+//    cursor where the answer has it.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -45,6 +49,10 @@
 #include "line_editor/key_decoder.h"
 #include "line_editor/line_renderer.h"
 
+#define COMMITFORM_TERMINAL_FAILURE(message) \
+  (std::cerr << "terminal: " << message << "\n", std::abort())
+#include "support/virtual_terminal.h"
+
 namespace {
 
 using commitform::DecodedKey;
@@ -54,6 +62,8 @@ using commitform::EditOptions;
 using commitform::History;
 using commitform::KeyDecoder;
 using commitform::LineRenderer;
+using commitform::Position;
+using commitform::VirtualTerminal;
 using commitform_fuzz::DecodeUtf8;
 using commitform_fuzz::IsValidUtf8;
 
@@ -157,6 +167,82 @@ size_t CheckChange(EditModel& editor, const std::string& text_before) {
   return changed;
 }
 
+// The columns and rows a terminal of `size` has: at least one of each.
+int Columns(commitform::ScreenSize size) { return std::max(size.columns, 1); }
+int Rows(commitform::ScreenSize size) { return std::max(size.rows, 1); }
+
+// Writes `text` to `terminal` as it is laid out: a line break starts a new
+// row (a row of its own after a full one), a tab is blanks up to the next
+// multiple of 8 columns of the row.
+void WriteOut(VirtualTerminal& terminal, std::string_view text, int columns) {
+  while (!text.empty()) {
+    if (text[0] == '\n') {
+      terminal.Write(terminal.pending_wrap() ? " \r\n" : "\r\n");
+      text.remove_prefix(1);
+    } else if (text[0] == '\t') {
+      const int column = terminal.pending_wrap() ? 0 : terminal.cursor().column;
+      terminal.Write(
+          std::string(std::min(8 - column % 8, columns - column), ' '));
+      text.remove_prefix(1);
+    } else {
+      const size_t length = DecodeUtf8(text).width;
+      terminal.Write(text.substr(0, length));
+      text.remove_prefix(length);
+    }
+  }
+}
+
+// Whether a zero-width code point begins a line of `text`: it has no
+// character of the answer to join, and the terminal puts it on whatever
+// cell comes before, so where it shows is the terminal's affair.
+bool HasLoneMark(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] != '\n' && text[at] != '\t' &&
+        commitform::CharWidth(DecodeUtf8(text.substr(at)).code_point) == 0) {
+      return true;
+    }
+    at = text.find('\n', at);
+    if (at == std::string_view::npos) break;
+    ++at;
+  }
+  return false;
+}
+
+// The window of `shown` holds the rows of prompt and answer written out on
+// a terminal tall enough for all of them, from the row that puts the cursor
+// where the written out answer has it.
+void CheckShown(const VirtualTerminal& shown, std::string_view text,
+                size_t cursor, commitform::ScreenSize size) {
+  if (HasLoneMark(text)) return;
+  const int columns = Columns(size);
+  VirtualTerminal whole(columns);
+  whole.Write(kPrompt);
+  WriteOut(whole, text.substr(0, cursor), columns);
+  // Where the character at the cursor goes, or would go.
+  Position want = whole.cursor();
+  if (whole.pending_wrap()) want = {want.row + 1, 0};
+  std::string_view rest = text.substr(cursor);
+  if (!rest.empty() && rest[0] != '\n' && rest[0] != '\t') {
+    const size_t length = DecodeUtf8(rest).width;
+    whole.Write(rest.substr(0, length));
+    want = whole.last_placed();
+    rest.remove_prefix(length);
+  }
+  WriteOut(whole, rest, columns);
+  const std::vector<std::string> rows = whole.Screen();
+  const Position at = shown.cursor();
+  FUZZ_CHECK(at.column == want.column);
+  const int top = want.row - at.row;  // the window's first row, written out
+  FUZZ_CHECK(top >= 0);
+  std::vector<std::string> window;
+  for (int r = top; r < top + Rows(size) && r < static_cast<int>(rows.size());
+       ++r) {
+    window.push_back(rows[r]);
+  }
+  while (!window.empty() && window.back().empty()) window.pop_back();
+  FUZZ_CHECK(shown.Screen() == window);
+}
+
 // One answer after another, as the questions ask them.
 class Questions {
  public:
@@ -203,13 +289,15 @@ class Questions {
       case EditModel::Outcome::kRedraw:
         CheckOneCharacter(key.key, text_before, cursor_before, *editor_);
         for (size_t i = 0; i < renderers_.size(); ++i) {
-          Draw(renderers_[i].Update(text, cursor, undrawn_from_, kSizes[i]));
+          Draw(i, renderers_[i].Update(text, cursor, undrawn_from_, kSizes[i]));
+          CheckShown(terminals_[i], text, cursor, kSizes[i]);
         }
         undrawn_from_ = std::string::npos;
         return;
       case EditModel::Outcome::kClearScreen:
         for (size_t i = 0; i < renderers_.size(); ++i) {
-          Draw(renderers_[i].ClearScreen(text, cursor, kSizes[i]));
+          Draw(i, renderers_[i].ClearScreen(text, cursor, kSizes[i]));
+          CheckShown(terminals_[i], text, cursor, kSizes[i]);
         }
         undrawn_from_ = std::string::npos;
         return;
@@ -227,7 +315,7 @@ class Questions {
         return;
       case EditModel::Outcome::kAccept: {
         for (size_t i = 0; i < renderers_.size(); ++i) {
-          Draw(renderers_[i].Finish(text, kSizes[i]));
+          Draw(i, renderers_[i].Finish(text, kSizes[i]));
         }
         std::string rest = editor_->TakeRest();
         FUZZ_CHECK(rest.empty() || (key.key == EditKey::kPaste && !paragraph_));
@@ -273,12 +361,19 @@ class Questions {
     initial_ = editor_->text();
     undrawn_from_ = editor_->TakeChange();
     renderers_.clear();
-    for (size_t i = 0; i < std::size(kSizes); ++i) {
+    terminals_.clear();
+    for (const commitform::ScreenSize size : kSizes) {
       renderers_.emplace_back(kPrompt);
+      terminals_.emplace_back(Columns(size), Rows(size));
+      terminals_.back().Write(kPrompt);
     }
   }
 
-  static void Draw(const std::string& bytes) { FUZZ_CHECK(IsValidUtf8(bytes)); }
+  // Renderer i's drawing, onto its terminal.
+  void Draw(size_t i, const std::string& bytes) {
+    FUZZ_CHECK(IsValidUtf8(bytes));
+    terminals_[i].Write(bytes);
+  }
 
   const uint8_t paragraphs_;  // bit n: whether answer n (of 8) is one
   int answers_ = 0;
@@ -289,6 +384,7 @@ class Questions {
   std::string initial_;  // the answer as it started
   std::optional<EditModel> editor_;
   std::vector<LineRenderer> renderers_;
+  std::vector<VirtualTerminal> terminals_;  // one per renderer
 };
 
 using Keys = std::vector<std::pair<EditKey, std::string>>;

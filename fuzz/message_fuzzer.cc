@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/commit_types.h"
 #include "commit/commit.h"
 #include "commit/message.h"
 #include "fuzz_support.h"
-#include "questionnaire/commit_types.h"
 
 namespace {
 

@@ -15,16 +15,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/commit_types.h"
+#include "base/white_space.h"
 #include "commit/commit.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
 #include "fuzz_support.h"
-#include "questionnaire/commit_types.h"
-#include "questionnaire/white_space.h"
 
 namespace {
 
-using commitform::ParsedAnswers;
+using commitform::AnswerTexts;
+using commitform::Field;
 
 // An answer as the questionnaire gives it: trimmed, and without line breaks
 // when `one_line`.
@@ -76,14 +77,14 @@ void CheckRecord(FuzzedDataProvider& provider) {
   commit.Closes = MaybeAnswer(provider);
   if (!ComesBack(commit)) return;
 
-  const ParsedAnswers got =
+  const AnswerTexts got =
       commitform::ParseMessage(commitform::GenerateCommit(commit));
-  FUZZ_CHECK(got.type == commit.Type->Name);
-  FUZZ_CHECK(got.scope == commit.Scope);
-  FUZZ_CHECK(got.subject == commit.Subject);
-  FUZZ_CHECK(got.body == commit.Body.value_or(""));
-  FUZZ_CHECK(got.breaking_change == commit.BreakingChange.value_or(""));
-  FUZZ_CHECK(got.closes == commit.Closes.value_or(""));
+  FUZZ_CHECK(got[Field::kType] == commit.Type->Name);
+  FUZZ_CHECK(got[Field::kScope] == commit.Scope);
+  FUZZ_CHECK(got[Field::kSubject] == commit.Subject);
+  FUZZ_CHECK(got[Field::kBody] == commit.Body.value_or(""));
+  FUZZ_CHECK(got[Field::kBreakingChange] == commit.BreakingChange.value_or(""));
+  FUZZ_CHECK(got[Field::kCloses] == commit.Closes.value_or(""));
 }
 
 bool Trimmed(std::string_view text) {
@@ -104,15 +105,16 @@ bool Trimmed(std::string_view text) {
 }
 
 void CheckAnyBytes(std::string_view message) {
-  const ParsedAnswers got = commitform::ParseMessage(message);
-  FUZZ_CHECK(got.type.empty() ||
+  const AnswerTexts got = commitform::ParseMessage(message);
+  const std::string& type = got[Field::kType];
+  FUZZ_CHECK(type.empty() ||
              std::any_of(commitform::CommitTypes.begin(),
                          commitform::CommitTypes.end(),
-                         [&](const auto& t) { return t.Name == got.type; }));
-  for (const std::string* answer : {&got.scope, &got.subject, &got.body,
-                                    &got.breaking_change, &got.closes}) {
-    FUZZ_CHECK(Holds(message, *answer));
-    FUZZ_CHECK(Trimmed(*answer));
+                         [&](const auto& t) { return t.Name == type; }));
+  for (Field field : {Field::kScope, Field::kSubject, Field::kBody,
+                      Field::kBreakingChange, Field::kCloses}) {
+    FUZZ_CHECK(Holds(message, got[field]));
+    FUZZ_CHECK(Trimmed(got[field]));
   }
 }
 

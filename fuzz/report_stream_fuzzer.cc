@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "base/output.h"
+#include "base/white_space.h"
 #include "commit/report.h"
 #include "fuzz_support.h"
-#include "questionnaire/white_space.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/commit_types.h"
 #include "fuzz_support.h"
-#include "questionnaire/commit_types.h"
 #include "questionnaire/type_answer.h"
 
 namespace {

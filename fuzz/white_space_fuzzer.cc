@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/white_space.h"
 #include "fuzz_support.h"
-#include "questionnaire/white_space.h"
 
 namespace {
 

@@ -22,6 +22,10 @@ P_BREAKING = ("如果当前代码版本与上一版本不兼容, "
               "对变动、变动的理由及迁移的方法进行描述(选填): ")
 P_CLOSES = "如果本次提交针对某个issue, 列出关闭的issues(选填): "
 INPUT_ENDED = "输入已结束, 提交已取消\n"
+# Above the menu when the answers start from a commit git refused; after
+# git's report when it refused one.
+REFUSED_BACK = "上次未完成的提交已恢复, 各回答从其内容开始"
+REFUSED_KEPT = "提交未被记录, 下次运行将从这些回答开始"
 # Memory ran out before git ran; or while git's report was collected, shown
 # after the part that was kept.
 OUT_OF_MEMORY = "malloc: cannot allocate memory\n"

@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "questionnaire/commit_types.h"
+#include "base/commit_types.h"
+#include "base/message_fields.h"
 
 namespace commitform {
 
@@ -18,6 +20,15 @@ struct Commit {
   std::optional<std::string> BreakingChange;
   std::optional<std::string> Closes;
 };
+
+// The record's answers by field: the type's name, and absent where the
+// record has none. They point into `commit`.
+PerField<std::optional<std::string_view>> AnswersOf(const Commit& commit);
+
+// The record of six answers as the questions give them: the type by its name
+// (which must be one of CommitTypes), "" for an optional answer left empty.
+// The texts are moved, not copied.
+Commit CommitFromAnswers(AnswerTexts answers);
 
 }  // namespace commitform
 

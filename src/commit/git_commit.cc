@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "commit/git_settings.h"
 #include "commit/path_search.h"
 #include "commit/process.h"
 #include "commit/report.h"
@@ -19,8 +20,9 @@ constexpr std::string_view kMessageFilePrefix = "git_commit_";
 constexpr std::string_view kReportCutText =
     "git report cut short: cannot allocate memory";
 
-// A failure before git ran to its end, with the exit status its kind gives.
-GitCommitResult Failed(Status status) {
+}  // namespace
+
+GitCommitResult FailedBeforeGit(Status status) {
   int exit_status = kExitOwnFailure;
   switch (status.kind()) {
     case Status::Kind::kNotFound:
@@ -36,9 +38,8 @@ GitCommitResult Failed(Status status) {
   return {std::move(status), exit_status};
 }
 
-// The outcome of a git that ran, once its output has been read.
-GitCommitResult Outcome(const ProcessResult& run, Report& report) {
-  if (!run.status.ok()) return Failed(run.status);
+GitCommitResult GitOutcome(const ProcessResult& run, Report& report) {
+  if (!run.status.ok()) return FailedBeforeGit(run.status);
   if (run.signal != 0) {
     report.Abandon();
     std::string text = "signal: " + SignalDescription(run.signal);
@@ -52,8 +53,6 @@ GitCommitResult Outcome(const ProcessResult& run, Report& report) {
   }
   return {Status::Ok(), run.exit_status};
 }
-
-}  // namespace
 
 Status OutOfMemory() {
   return Status::Failure("malloc: " + ErrnoReason(ENOMEM));
@@ -70,8 +69,13 @@ std::vector<std::string> GitArguments(bool amend, bool sign,
 }
 
 GitEnvironment ProcessGitEnvironment() {
-  return {TempDirectory(), ProcessSearchPath(), SystemRandom, &StandardOutput(),
-          isatty(STDOUT_FILENO) == 1};
+  return {TempDirectory(),
+          ProcessSearchPath(),
+          SystemRandom,
+          &StandardOutput(),
+          isatty(STDOUT_FILENO) == 1,
+          kReadAfterGitExit,
+          WithGitSettings(ProcessEnvironment(), kCommitSettings)};
 }
 
 GitCommitResult GitCommit(std::string_view message, bool amend, bool sign) {
@@ -96,27 +100,30 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
     if (Status s = TempFile::Create(env.temp_dir, kMessageFilePrefix,
                                     env.random, &file);
         !s.ok()) {
-      return Failed(std::move(s));
+      return FailedBeforeGit(std::move(s));
     }
     if (Status s = file->WriteAll(message); !s.ok()) {
-      return Failed(std::move(s));
+      return FailedBeforeGit(std::move(s));
     }
     std::string git;
     if (Status s = FindProgram("git", env.search_path, &git); !s.ok()) {
-      return Failed(std::move(s));
+      return FailedBeforeGit(std::move(s));
     }
     std::vector<std::string> argv = GitArguments(amend, sign, file->path());
     argv.insert(argv.begin(), "git");
     // git no longer needs the file once it has exited, whatever still holds
     // its output.
-    run = RunProgram(git, argv, report, env.read_after_exit,
-                     [&file] { file.reset(); });
+    ChildSetup setup;
+    setup.environment = env.git_environment;
+    run = RunProgram(
+        git, argv, report, env.read_after_exit, [&file] { file.reset(); },
+        setup);
   } catch (const std::bad_alloc&) {
     // Only before git started: from then on the report keeps what it can.
-    return Failed(OutOfMemory());
+    return FailedBeforeGit(OutOfMemory());
   }
   file.reset();
-  return Outcome(run, report);
+  return GitOutcome(run, report);
 }
 
 }  // namespace commitform

@@ -2,6 +2,7 @@
 #define COMMITFORM_COMMIT_GIT_COMMIT_H_
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "base/exit_status.h"
 #include "base/output.h"
 #include "base/status.h"
+#include "commit/process.h"
+#include "commit/report.h"
 #include "commit/temp_file.h"
 
 namespace commitform {
@@ -32,6 +35,13 @@ struct GitCommitResult {
   int exit_status = 0;
 };
 
+// A failure before git ran to its end, with the exit status its kind gives.
+GitCommitResult FailedBeforeGit(Status status);
+
+// The outcome of a git that ran, once its output has been read into
+// `report`: shown to its end when git exited, dropped when a signal ended it.
+GitCommitResult GitOutcome(const ProcessResult& run, Report& report);
+
 // The failure of an allocation before git ran.
 Status OutOfMemory();
 
@@ -48,7 +58,11 @@ struct GitEnvironment {
   Output* out;                   // receives git's report
   bool out_is_terminal = false;  // the report is shown as git writes it
   std::chrono::milliseconds read_after_exit = kReadAfterGitExit;
+  // git's environment; this process's when not given.
+  std::optional<std::vector<std::string>> git_environment = std::nullopt;
 };
+// This process's world, with the settings the commit needs added to git's
+// environment (kCommitSettings).
 GitEnvironment ProcessGitEnvironment();
 
 // Writes `message` to a new temporary file, runs "git commit" on it and

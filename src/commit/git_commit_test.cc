@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -151,15 +152,17 @@ TEST_F(GitCommitTest, ExitStatusTellsHowTheRunEnded) {
   }
 }
 
-// At a terminal git's first line is shown while git still runs: the fake git
-// waits (for at most 3 s) until it has been shown. Elsewhere the report
-// waits for git's end.
+// At a terminal git's first line is shown while git still runs; elsewhere
+// the report waits for git's end. The fake git looks for the shown line
+// only once the runner has taken the line and read on: the filler it then
+// writes is more than a pipe holds, so its write ends only after at least
+// two more reads.
 TEST_F(GitCommitTest, AtATerminalTheReportIsShownAsGitWritesIt) {
   const std::string shown = dir_.Path("shown");
-  WriteGit("#!/bin/sh\necho first\ni=0\nwhile [ ! -e '" + shown +
-           "' ] && [ $i -lt 300 ]; do sleep 0.01; i=$((i + 1)); done\n"
-           "[ -e '" +
-           shown + "' ] && echo shown || echo 'not shown'\n");
+  const std::string filler(200000, '0');
+  WriteGit("#!/bin/sh\necho first\nprintf '%0" + std::to_string(filler.size()) +
+           "d\\n' 0\n[ -e '" + shown +
+           "' ] && echo shown || echo 'not shown'\n");
   for (bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "terminal" : "pipe");
     std::filesystem::remove(shown);
@@ -168,7 +171,10 @@ TEST_F(GitCommitTest, AtATerminalTheReportIsShownAsGitWritesIt) {
     GitCommitResult result =
         Commit(dir_.Path("bin"), dir_.Path("tmp"), terminal);
     EXPECT_TRUE(result.status.ok()) << result.status.text();
-    EXPECT_EQ(out_.text(), terminal ? "first\nshown\n" : "first\nnot shown\n");
+    const std::string head = "first\n" + filler + "\n";
+    EXPECT_TRUE(out_.text().starts_with(head)) << "the report was changed";
+    EXPECT_EQ(out_.text().substr(std::min(head.size(), out_.text().size())),
+              terminal ? "shown\n" : "not shown\n");
   }
 }
 

@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "base/utf8.h"
+#include "base/white_space.h"
 #include "commit/path_search.h"
 #include "commit/process.h"
-#include "questionnaire/white_space.h"
 
 namespace commitform {
 namespace {
@@ -34,9 +34,12 @@ std::optional<std::string> RunGit(
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     CollectingSink output;
     // What git wrote before it exited is read whole; nothing of it comes
-    // later, so there is nothing to wait for after its exit.
-    const ProcessResult run =
-        RunProgram(git, argv, output, std::chrono::milliseconds(0));
+    // later, so there is nothing to wait for after its exit. Its warnings
+    // and traces go to its standard error, and are not what was asked for.
+    ChildSetup setup;
+    setup.discard_errors = true;
+    const ProcessResult run = RunProgram(
+        git, argv, output, std::chrono::milliseconds(0), nullptr, setup);
     if (!run.status.ok() || run.signal != 0 || run.exit_status != 0 ||
         output.cut()) {
       return std::nullopt;
@@ -80,20 +83,46 @@ std::optional<std::string_view> ScopeOfSubject(std::string_view line) {
 }  // namespace
 
 std::optional<std::string> ReadHeadMessage(std::string_view search_path) {
-  std::optional<std::string> object =
-      RunGit(search_path, {"cat-file", "commit", "HEAD"});
-  if (!object) return std::nullopt;
-  std::optional<std::string_view> message = MessageOfCommitObject(*object);
-  if (!message) return std::nullopt;
-  try {
-    return std::string(*message);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  // The raw message, turned into UTF-8 from the encoding it was recorded in,
+  // with no line after it ("format:" separates, and there is one commit).
+  return RunGit(search_path, {"-c", "log.showSignature=false", "log", "-n", "1",
+                              "--no-color", "--encoding=UTF-8",
+                              "--pretty=format:%B", "HEAD", "--"});
 }
 
 std::optional<std::string> ReadHeadMessage() {
   return ReadHeadMessage(ProcessSearchPath());
+}
+
+std::optional<std::string> ReadGitPath(std::string_view name) {
+  std::optional<std::string> path =
+      RunGit(ProcessSearchPath(),
+             {"rev-parse", "--path-format=absolute", "--git-path", name});
+  if (!path || !path->ends_with('\n')) return std::nullopt;
+  path->pop_back();
+  if (path->empty()) return std::nullopt;
+  return path;
+}
+
+std::optional<HeadCommit> ReadHeadCommit() {
+  std::optional<std::string> text =
+      RunGit(ProcessSearchPath(),
+             {"-c", "log.showSignature=false", "log", "-n", "1", "--no-color",
+              "--encoding=UTF-8", "--pretty=format:%ct%n%B", "HEAD", "--"});
+  if (!text) return std::nullopt;
+  const size_t end = text->find('\n');
+  if (end == 0 || end == std::string::npos) return std::nullopt;
+  HeadCommit head;
+  for (char c : std::string_view(*text).substr(0, end)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    head.time = head.time * 10 + (c - '0');
+  }
+  try {
+    head.message = text->substr(end + 1);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return head;
 }
 
 std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
@@ -113,18 +142,6 @@ std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
 
 std::vector<std::string> ReadRecentScopes() {
   return ReadRecentScopes(ProcessSearchPath());
-}
-
-std::optional<std::string_view> MessageOfCommitObject(std::string_view text) {
-  while (text.starts_with("warning: ")) {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    text.remove_prefix(end + 1);
-  }
-  if (!text.starts_with("tree ")) return std::nullopt;
-  const size_t headers_end = text.find("\n\n");
-  if (headers_end == std::string_view::npos) return std::nullopt;
-  return text.substr(headers_end + 2);
 }
 
 std::vector<std::string> ScopesFromSubjects(std::string_view log) {

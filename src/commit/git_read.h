@@ -13,25 +13,34 @@ namespace commitform {
 // repository, git not found or refused by the search rules of the commit's
 // git, not started, killed, a non-zero exit status, memory running out)
 // reads as nothing. Each is one run of git, found on `search_path` (PATH
-// when not given), with standard input on /dev/null and both output streams
-// collected, and waited for. Options given on git's command line keep user
-// configuration from changing what is read.
+// when not given), with standard input on /dev/null, only its standard
+// output read (warnings and traces that the environment asks for go to its
+// standard error, which is dropped), and waited for. Options given on git's
+// command line keep user configuration from changing what is read.
 
-// The message of HEAD, byte for byte as recorded (git cat-file commit HEAD).
+// The message of HEAD as recorded, but in UTF-8 whatever encoding it was
+// recorded in.
 std::optional<std::string> ReadHeadMessage(std::string_view search_path);
 std::optional<std::string> ReadHeadMessage();
+
+// The absolute path of `name` in the repository's git directory, as git
+// names it (git rev-parse --git-path), so that a linked worktree gets its
+// own.
+std::optional<std::string> ReadGitPath(std::string_view name);
+
+// HEAD's committer time in seconds since the epoch, and its message as
+// ReadHeadMessage reads it.
+struct HeadCommit {
+  long long time = 0;
+  std::string message;
+};
+std::optional<HeadCommit> ReadHeadCommit();
 
 // The scopes used by the last 1000 commits reachable from HEAD, as
 // ScopesFromSubjects gives them; empty when there are none or the read
 // fails.
 std::vector<std::string> ReadRecentScopes(std::string_view search_path);
 std::vector<std::string> ReadRecentScopes();
-
-// The message of a commit object as `git cat-file commit` prints it: what
-// follows its header lines and the blank line after them. Lines of git's
-// warnings before the object are passed over. nullopt when the text is not
-// a commit object.
-std::optional<std::string_view> MessageOfCommitObject(std::string_view text);
 
 // The scopes of subject lines, one line each, of the form
 // "<name>(<scope>): ..." or "<name>(<scope>)!: ..." (where <name> is not

@@ -19,63 +19,6 @@
 namespace commitform {
 namespace {
 
-constexpr std::string_view kObjectHeaders =
-    "tree 4b825dc642cb6eb9a060e54bf8d69288fbee4904\n"
-    "parent 8b1ea3e0f9c2d1b2a3c4d5e6f708192a3b4c5d6e\n"
-    "author A U Thor <a@example.org> 1700000000 +0800\n"
-    "committer A U Thor <a@example.org> 1700000000 +0800\n";
-
-struct ObjectCase {
-  std::string name;
-  std::string text;
-  std::optional<std::string> message;
-};
-
-void PrintTo(const ObjectCase& c, std::ostream* os) { *os << c.name; }
-
-class MessageOfCommitObjectTest : public testing::TestWithParam<ObjectCase> {};
-
-TEST_P(MessageOfCommitObjectTest, Message) {
-  const ObjectCase& c = GetParam();
-  std::optional<std::string_view> message = MessageOfCommitObject(c.text);
-  EXPECT_EQ(message, c.message);
-}
-
-const std::string kHeaders(kObjectHeaders);
-
-INSTANTIATE_TEST_SUITE_P(
-    Objects, MessageOfCommitObjectTest,
-    testing::Values(
-        ObjectCase{"Plain", kHeaders + "\nfeat(x): y\n\nbody\n",
-                   "feat(x): y\n\nbody\n"},
-        // A signature's empty lines are written as a single space.
-        ObjectCase{"SignatureHeader",
-                   kHeaders +
-                       "gpgsig -----BEGIN PGP SIGNATURE-----\n \n iQEz\n "
-                       "-----END PGP SIGNATURE-----\n\nfix(a): b\n",
-                   "fix(a): b\n"},
-        ObjectCase{"EncodingHeaderKeepsTheBytes",
-                   kHeaders + "encoding GBK\n\nfeat(\xb5\xc7): x\n",
-                   "feat(\xb5\xc7): x\n"},
-        ObjectCase{"VerbatimMessageKeepsItsEnd",
-                   kHeaders + "\ndocs(readme): typo\n\n",
-                   "docs(readme): typo\n\n"},
-        ObjectCase{"EmptyMessage", kHeaders + "\n", ""},
-        ObjectCase{"WarningsBefore",
-                   "warning: core.x is deprecated\nwarning: y\n" + kHeaders +
-                       "\nmsg\n",
-                   "msg\n"},
-        ObjectCase{"Nothing", "", std::nullopt},
-        ObjectCase{"GitFailed", "fatal: Not a valid object name HEAD\n",
-                   std::nullopt},
-        ObjectCase{"OtherTextBefore", "hint: x\n" + kHeaders + "\nmsg\n",
-                   std::nullopt},
-        ObjectCase{"OnlyAWarning", "warning: x", std::nullopt},
-        ObjectCase{"CutShort", kHeaders, std::nullopt}),
-    [](const testing::TestParamInfo<ObjectCase>& info) {
-      return info.param.name;
-    });
-
 struct ScopesCase {
   std::string name;
   std::string log;
@@ -85,6 +28,20 @@ struct ScopesCase {
 void PrintTo(const ScopesCase& c, std::ostream* os) { *os << c.name; }
 
 class ScopesFromSubjectsTest : public testing::TestWithParam<ScopesCase> {};
+
+// Many scopes used once each, newest first, between two uses of "top":
+// enough of them that a sort that is not stable reorders them.
+ScopesCase ManyEquallyUsed() {
+  ScopesCase c{
+      "ManyEquallyUsedKeepTheMostRecentFirst", "fix(top): t\n", {"top"}};
+  for (int i = 0; i < 64; ++i) {
+    const std::string scope = "s" + std::to_string(i);
+    c.log += "feat(" + scope + "): x\n";
+    c.scopes.push_back(scope);
+  }
+  c.log += "fix(top): t\n";
+  return c;
+}
 
 TEST_P(ScopesFromSubjectsTest, Scopes) {
   EXPECT_EQ(ScopesFromSubjects(GetParam().log), GetParam().scopes);
@@ -118,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
             "EmptyOrUnprintableScopesLeftOut",
             "fix(): a\nfix( \xe3\x80\x80): b\nfix(a\x01z): c\n"
             "fix(a\tz): d\nfix(\xff): e\nfix(a\xc2\x90z): f\nfix(ok): g\n",
-            {"ok"}}),
+            {"ok"}},
+        ManyEquallyUsed()),
     [](const testing::TestParamInfo<ScopesCase>& info) {
       return info.param.name;
     });
@@ -177,9 +135,13 @@ std::string OwnOutputOf(const std::function<void()>& call,
   return text.str();
 }
 
-TEST_F(GitReadTest, HeadMessageIsReadQuietlyFromTheCommitObject) {
-  WriteGit("echo 'warning: z is deprecated' >&2\nprintf '" +
-           std::string(kObjectHeaders) + "\\nfeat(x): y\\n\\nbody\\n'");
+// Only git's standard output is read: what the environment has it trace, and
+// its warnings, go to its standard error and stay out of the answers.
+TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
+  WriteGit(
+      "echo '12:00:00.000 trace: git log' >&2\n"
+      "echo 'warning: z is deprecated' >&2\n"
+      "printf 'feat(x): y\\n\\nbody\\n'");
   std::optional<std::string> message;
   const std::string shown = OwnOutputOf(
       [&] { message = ReadHeadMessage(dir_.Path("bin")); }, dir_.Path("shown"));
@@ -188,13 +150,14 @@ TEST_F(GitReadTest, HeadMessageIsReadQuietlyFromTheCommitObject) {
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
             "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
-            "cat-file\ncommit\nHEAD\n");
+            "-c\nlog.showSignature=false\nlog\n-n\n1\n--no-color\n"
+            "--encoding=UTF-8\n--pretty=format:%B\nHEAD\n--\n");
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
 
 TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
   WriteGit(
-      "echo 'warning: z' >&2\nprintf 'fix(a): 1\\nfeat(b): 2\\n"
+      "echo 'warning: fix(c): z' >&2\nprintf 'fix(a): 1\\nfeat(b): 2\\n"
       "fix(b): 3\\nMerge x\\n'");
   std::vector<std::string> scopes;
   const std::string shown = OwnOutputOf(
@@ -211,9 +174,7 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
 // Every way a read can fail reads as nothing, whatever git printed.
 TEST_F(GitReadTest, FailuresReadAsNothing) {
   // What a working git prints, for either read.
-  const std::string object = "if [ \"$4\" = cat-file ]; then printf '" +
-                             std::string(kObjectHeaders) +
-                             "\\nfix(a): b\\n'; else echo 'fix(a): b'; fi";
+  const std::string object = "echo 'fix(a): b'";
   const std::string bin = dir_.Path("bin");
   const std::string relative_bin =
       std::filesystem::relative(bin, std::filesystem::current_path()).string();
@@ -228,7 +189,6 @@ TEST_F(GitReadTest, FailuresReadAsNothing) {
        "echo 'fatal: Not a valid object name HEAD' >&2; exit 128", 0755, bin},
       {"ExitStatusAfterOutput", object + "; exit 1", 0755, bin},
       {"Killed", object + "; kill -KILL $$", 0755, bin},
-      {"NotACommitObject", "echo 'usage: git'", 0755, bin},
       {"NotExecutable", object, 0644, bin},
       {"NotFound", "", 0755, bin},
       {"EmptySearchPath", object, 0755, ""},

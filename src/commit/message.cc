@@ -1,37 +1,29 @@
 #include "commit/message.h"
 
+#include <optional>
 #include <string_view>
 
+#include "base/message_fields.h"
+
 namespace commitform {
-namespace {
-constexpr std::string_view kParagraphEnd = "\n\n";
-constexpr std::string_view kBreakingChangePrefix = "BREAKING CHANGE: ";
-constexpr std::string_view kClosesPrefix = "Closes fix ";
-}  // namespace
 
 std::string GenerateCommit(const Commit& commit) {
+  const PerField<std::optional<std::string_view>> answers = AnswersOf(commit);
   // Sized up front: answers can be large, and the message must not cost more
   // than one copy of them.
-  size_t size = commit.Type->Name.size() + 1 + commit.Scope.size() + 3 +
-                commit.Subject.size() + kParagraphEnd.size();
-  if (commit.Body) size += commit.Body->size() + kParagraphEnd.size();
-  if (commit.BreakingChange) {
-    size += kBreakingChangePrefix.size() + commit.BreakingChange->size() +
-            kParagraphEnd.size();
+  size_t size = 0;
+  for (const FieldLayout& field : kFieldLayouts) {
+    if (const std::optional<std::string_view>& answer = answers[field.field]) {
+      size += field.before.size() + answer->size() + field.after.size();
+    }
   }
-  if (commit.Closes) size += kClosesPrefix.size() + commit.Closes->size();
-
   std::string message;
   message.reserve(size);
-  message.append(commit.Type->Name).append("(").append(commit.Scope);
-  message.append("): ").append(commit.Subject).append(kParagraphEnd);
-  if (commit.Body) message.append(*commit.Body).append(kParagraphEnd);
-  if (commit.BreakingChange) {
-    message.append(kBreakingChangePrefix)
-        .append(*commit.BreakingChange)
-        .append(kParagraphEnd);
+  for (const FieldLayout& field : kFieldLayouts) {
+    if (const std::optional<std::string_view>& answer = answers[field.field]) {
+      message.append(field.before).append(*answer).append(field.after);
+    }
   }
-  if (commit.Closes) message.append(kClosesPrefix).append(*commit.Closes);
   return message;
 }
 

@@ -7,7 +7,7 @@
 
 namespace commitform {
 
-// Lays out the commit message:
+// Lays out the commit message by kFieldLayouts (base/message_fields.h):
 //
 //   <type>(<scope>): <subject>\n\n
 //   <body>\n\n                       if there is a body

@@ -1,17 +1,20 @@
 #include "commit/message_parse.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "questionnaire/commit_types.h"
-#include "questionnaire/white_space.h"
+#include "base/commit_types.h"
+#include "base/white_space.h"
 
 namespace commitform {
 namespace {
 
-// The footer prefixes of the layout (see GenerateCommit).
-constexpr std::string_view kBreakingChangePrefix = "BREAKING CHANGE: ";
-constexpr std::string_view kClosesPrefix = "Closes fix ";
 constexpr std::string_view kBlankLine = "\n\n";
+// What comes between the header's parts (see kFieldLayouts).
+constexpr std::string_view kScopeStart = LayoutOf(Field::kType).after;
+constexpr std::string_view kScopeEnd = LayoutOf(Field::kScope).after;
+static_assert(kScopeStart == "(" && kScopeEnd == "): ",
+              "the header's parse reads this layout");
 
 std::string Trimmed(std::string_view text) {
   return std::string(TrimSpace(text));
@@ -31,34 +34,69 @@ size_t FindParagraph(std::string_view text, std::string_view prefix) {
 }
 
 // Fills type, scope and subject from the first line.
-void ParseHeader(std::string_view line, ParsedAnswers* answers) {
+void ParseHeader(std::string_view line, AnswerTexts* answers) {
   for (const CommitType& type : CommitTypes) {
     if (!line.starts_with(type.Name)) continue;
     std::string_view rest = line.substr(type.Name.size());
     std::string_view scope;
-    if (rest.starts_with("(")) {
-      size_t close = rest.find("): ");
+    if (rest.starts_with(kScopeStart)) {
+      size_t close = rest.find(kScopeEnd);
       // git drops the space of a header that ends in "):".
       if (close == std::string_view::npos && rest.ends_with("):")) {
         close = rest.size() - 2;
       }
       if (close == std::string_view::npos) continue;
-      scope = rest.substr(1, close - 1);
+      scope = rest.substr(kScopeStart.size(), close - kScopeStart.size());
       rest.remove_prefix(close + 1);
     }
     if (rest != ":" && !rest.starts_with(": ")) continue;
-    answers->type = type.Name;
-    answers->scope = Trimmed(scope);
-    answers->subject = Trimmed(rest.substr(1));
+    (*answers)[Field::kType] = type.Name;
+    (*answers)[Field::kScope] = Trimmed(scope);
+    (*answers)[Field::kSubject] = Trimmed(rest.substr(1));
     return;
   }
-  answers->subject = Trimmed(line);
+  (*answers)[Field::kSubject] = Trimmed(line);
+}
+
+// A footer found in the text after the header line.
+struct Footer {
+  size_t at;  // where its paragraph starts
+  const FieldLayout* layout;
+};
+
+// Fills the paragraphs from what follows the header line: the footers are
+// found by their prefixes, each runs up to the next one found (or to the
+// end), and what comes before the first is the paragraph without a prefix.
+void ParseParagraphs(std::string_view rest, AnswerTexts* answers) {
+  std::vector<Footer> footers;
+  const FieldLayout* plain = nullptr;
+  for (const FieldLayout& layout : kFieldLayouts) {
+    if (layout.place != Place::kParagraph) continue;
+    if (layout.before.empty()) {
+      plain = &layout;
+    } else if (size_t at = FindParagraph(rest, layout.before);
+               at != std::string_view::npos) {
+      footers.push_back({at, &layout});
+    }
+  }
+  std::sort(footers.begin(), footers.end(),
+            [](const Footer& a, const Footer& b) { return a.at < b.at; });
+  const size_t first = footers.empty() ? rest.size() : footers.front().at;
+  if (plain != nullptr) {
+    (*answers)[plain->field] = Trimmed(rest.substr(0, first));
+  }
+  for (size_t i = 0; i < footers.size(); ++i) {
+    const size_t start = footers[i].at + footers[i].layout->before.size();
+    const size_t end = i + 1 < footers.size() ? footers[i + 1].at : rest.size();
+    (*answers)[footers[i].layout->field] =
+        Trimmed(rest.substr(start, end - start));
+  }
 }
 
 }  // namespace
 
-ParsedAnswers ParseMessage(std::string_view message) {
-  ParsedAnswers answers;
+AnswerTexts ParseMessage(std::string_view message) {
+  AnswerTexts answers;
   message.remove_prefix(
       std::min(message.find_first_not_of('\n'), message.size()));
   const size_t header_end = message.find('\n');
@@ -67,30 +105,7 @@ ParsedAnswers ParseMessage(std::string_view message) {
 
   std::string_view rest = message.substr(header_end + 1);
   rest.remove_prefix(std::min(rest.find_first_not_of('\n'), rest.size()));
-  const size_t breaking = FindParagraph(rest, kBreakingChangePrefix);
-  const size_t closes = FindParagraph(rest, kClosesPrefix);
-  const size_t first = std::min(breaking, closes);
-  const size_t second = std::max(breaking, closes);
-  answers.body = Trimmed(rest.substr(0, first));
-  if (first == std::string_view::npos) return answers;
-
-  // Each footer runs up to the other one, or to the end.
-  std::string_view first_footer = rest.substr(first, second - first);
-  std::string_view second_footer;
-  if (second != std::string_view::npos) second_footer = rest.substr(second);
-  if (breaking < closes) {
-    answers.breaking_change =
-        Trimmed(first_footer.substr(kBreakingChangePrefix.size()));
-    if (!second_footer.empty()) {
-      answers.closes = Trimmed(second_footer.substr(kClosesPrefix.size()));
-    }
-  } else {
-    answers.closes = Trimmed(first_footer.substr(kClosesPrefix.size()));
-    if (!second_footer.empty()) {
-      answers.breaking_change =
-          Trimmed(second_footer.substr(kBreakingChangePrefix.size()));
-    }
-  }
+  ParseParagraphs(rest, &answers);
   return answers;
 }
 

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "base/commit_types.h"
 #include "commit/commit.h"
 #include "commit/message.h"
-#include "questionnaire/commit_types.h"
 
 namespace commitform {
 
 // Failures show the answers, not the bytes of the record.
-void PrintTo(const ParsedAnswers& a, std::ostream* os) {
-  *os << "{type \"" << a.type << "\", scope \"" << a.scope << "\", subject \""
-      << a.subject << "\", body \"" << a.body << "\", breaking change \""
-      << a.breaking_change << "\", closes \"" << a.closes << "\"}";
+void PrintTo(const AnswerTexts& a, std::ostream* os) {
+  *os << "{type \"" << a[Field::kType] << "\", scope \"" << a[Field::kScope]
+      << "\", subject \"" << a[Field::kSubject] << "\", body \""
+      << a[Field::kBody] << "\", breaking change \""
+      << a[Field::kBreakingChange] << "\", closes \"" << a[Field::kCloses]
+      << "\"}";
 }
 
 namespace {
@@ -26,7 +28,7 @@ namespace {
 struct ParseCase {
   std::string name;
   std::string message;
-  ParsedAnswers answers;  // type, scope, subject, body, breaking, closes
+  AnswerTexts answers;  // type, scope, subject, body, breaking, closes
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
@@ -35,13 +37,13 @@ class ParseMessageTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseMessageTest, Answers) {
   const ParseCase& c = GetParam();
-  const ParsedAnswers got = ParseMessage(c.message);
-  EXPECT_EQ(got.type, c.answers.type);
-  EXPECT_EQ(got.scope, c.answers.scope);
-  EXPECT_EQ(got.subject, c.answers.subject);
-  EXPECT_EQ(got.body, c.answers.body);
-  EXPECT_EQ(got.breaking_change, c.answers.breaking_change);
-  EXPECT_EQ(got.closes, c.answers.closes);
+  const AnswerTexts got = ParseMessage(c.message);
+  EXPECT_EQ(got[Field::kType], c.answers[Field::kType]);
+  EXPECT_EQ(got[Field::kScope], c.answers[Field::kScope]);
+  EXPECT_EQ(got[Field::kSubject], c.answers[Field::kSubject]);
+  EXPECT_EQ(got[Field::kBody], c.answers[Field::kBody]);
+  EXPECT_EQ(got[Field::kBreakingChange], c.answers[Field::kBreakingChange]);
+  EXPECT_EQ(got[Field::kCloses], c.answers[Field::kCloses]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "BREAKING CHANGE:\nc\n\nCloses #5\n\nBreaking change: d\n\n"
                    "x\nBREAKING CHANGE: e",
                    "", ""}},
+        // An odd run of line feeds: the blank line that starts the footer
+        // shares its first line feed with the one before.
+        ParseCase{"FootersAfterThreeLineFeeds",
+                  "fix(a): b\n\nbody\n\n\nBREAKING CHANGE: c\n\n\n"
+                  "Closes fix #1\n",
+                  {"fix", "a", "b", "body", "c", "#1"}},
         ParseCase{"FooterRightAfterTheHeaderLine",
                   "fix(a): b\nBREAKING CHANGE: c\n",
                   {"fix", "a", "b", "", "c", ""}},
@@ -181,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The answers of a record, as the parse gives them back.
-ParsedAnswers AnswersOf(const Commit& commit) {
+AnswerTexts TextsOf(const Commit& commit) {
   return {std::string(commit.Type->Name),
           commit.Scope,
           commit.Subject,
@@ -260,10 +268,11 @@ TEST(ParseMessagePropertyTest, RecordsComeBackFromTheirMessage) {
             for (const auto& closed : closes) {
               Commit commit{&type, scope, subject, body, breaking, closed};
               const std::string message = GenerateCommit(commit);
-              const ParsedAnswers want = AnswersOf(commit);
+              const AnswerTexts want = TextsOf(commit);
               ASSERT_EQ(ParseMessage(message), want) << message;
               const std::vector<std::string> answers = {
-                  scope, subject, want.body, want.breaking_change, want.closes};
+                  scope, subject, want[Field::kBody],
+                  want[Field::kBreakingChange], want[Field::kCloses]};
               if (std::all_of(answers.begin(), answers.end(), [](auto& a) {
                     return a.empty() || KeptByCleanUp(a);
                   })) {
@@ -279,6 +288,22 @@ TEST(ParseMessagePropertyTest, RecordsComeBackFromTheirMessage) {
   EXPECT_GT(checked, 0);
 }
 
+// The texts a run's questions give come back from the message laid out from
+// their record, each in its own field.
+TEST(ParseMessagePropertyTest, AnswersComeBackThroughTheRecord) {
+  const AnswerTexts cases[] = {
+      {"feat", "ui", "add", "", "", ""},
+      {"fix", "登录", "修复超时", "正文", "", "#1"},
+      {"docs", "s", "t", "", "接口改名", ""},
+      {"chore", "build", "bump", "", "", "#2"},
+      {"perf", "io", "批量", "b", "c", "d"},
+  };
+  for (const AnswerTexts& texts : cases) {
+    SCOPED_TRACE(testing::PrintToString(texts));
+    EXPECT_EQ(ParseMessage(GenerateCommit(CommitFromAnswers(texts))), texts);
+  }
+}
+
 // A record outside the rules of message_parse.h: its message is also that of
 // another record, and that is the one read back.
 TEST(ParseMessagePropertyTest, AmbiguousRecordsReadAsTheirTwin) {
@@ -286,7 +311,7 @@ TEST(ParseMessagePropertyTest, AmbiguousRecordsReadAsTheirTwin) {
                    "a\n\nBREAKING CHANGE: b", std::nullopt, std::nullopt};
   Commit with_footer{&CommitTypes[0], "s", "t", "a", "b", std::nullopt};
   ASSERT_EQ(GenerateCommit(with_body), GenerateCommit(with_footer));
-  EXPECT_EQ(ParseMessage(GenerateCommit(with_body)), AnswersOf(with_footer));
+  EXPECT_EQ(ParseMessage(GenerateCommit(with_body)), TextsOf(with_footer));
 }
 
 }  // namespace

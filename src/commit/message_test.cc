@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/commit_types.h"
 #include "commit/commit.h"
-#include "questionnaire/commit_types.h"
 
 namespace commitform {
 namespace {
@@ -75,6 +75,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MessageCase>& info) {
       return info.param.name;
     });
+
+// The record of a run's texts: the type is the table's own entry of that
+// name, each text goes to its own field, and an empty optional one is absent.
+TEST(CommitFromAnswersTest, EachTextGoesToItsField) {
+  const Commit commit =
+      CommitFromAnswers({"refactor", "core", "split", "", "gone", "#3"});
+  EXPECT_EQ(commit.Type, &CommitTypes[4]);
+  EXPECT_EQ(commit.Scope, "core");
+  EXPECT_EQ(commit.Subject, "split");
+  EXPECT_EQ(commit.Body, kAbsent);
+  EXPECT_EQ(commit.BreakingChange, "gone");
+  EXPECT_EQ(commit.Closes, "#3");
+  EXPECT_EQ(
+      GenerateCommit(CommitFromAnswers({"perf", "io", "batch", "why", "", ""})),
+      "perf(io): batch\n\nwhy\n\n");
+}
 
 }  // namespace
 }  // namespace commitform

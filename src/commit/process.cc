@@ -43,7 +43,7 @@ bool KeepOffStandardStreams(ScopedFd& fd) {
 // Starts the child; returns 0 or an errno value. Both descriptors are above
 // the standard streams.
 int Spawn(const std::string& path, std::vector<char*>& args, int input_fd,
-          int output_fd, pid_t* pid) {
+          int output_fd, int error_fd, char** environment, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   int error = posix_spawn_file_actions_init(&actions);
   if (error != 0) return error;
@@ -53,8 +53,7 @@ int Spawn(const std::string& path, std::vector<char*>& args, int input_fd,
         posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
   }
   if (error == 0) {
-    error =
-        posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
+    error = posix_spawn_file_actions_adddup2(&actions, error_fd, STDERR_FILENO);
   }
   if (error == 0) {
     posix_spawnattr_t attributes;
@@ -78,7 +77,7 @@ int Spawn(const std::string& path, std::vector<char*>& args, int input_fd,
       }
       if (error == 0) {
         error = posix_spawn(pid, path.c_str(), &actions, &attributes,
-                            args.data(), environ);
+                            args.data(), environment);
       }
       posix_spawnattr_destroy(&attributes);
     }
@@ -214,12 +213,20 @@ void CollectingSink::Take(std::string_view piece) {
 ProcessResult RunProgram(const std::string& path,
                          const std::vector<std::string>& argv, OutputSink& sink,
                          std::chrono::milliseconds read_after_exit,
-                         const std::function<void()>& exited) {
+                         const std::function<void()>& exited,
+                         const ChildSetup& setup) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> environment;
+  if (setup.environment) {
+    environment.reserve(setup.environment->size() + 1);
+    for (const std::string& entry : *setup.environment)
+      environment.push_back(const_cast<char*>(entry.c_str()));
+    environment.push_back(nullptr);
+  }
 
   // This process's own resources: a failure here is not git's, though it
   // keeps the text of a failed start.
@@ -231,6 +238,13 @@ ProcessResult RunProgram(const std::string& path,
   ScopedFd null_fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (null_fd.get() < 0 || !KeepOffStandardStreams(null_fd)) {
     return own_failure(errno);
+  }
+  ScopedFd null_out;
+  if (setup.discard_errors) {
+    null_out.Reset(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (null_out.get() < 0 || !KeepOffStandardStreams(null_out)) {
+      return own_failure(errno);
+    }
   }
   int ends[2];
   if (pipe(ends) != 0) return own_failure(errno);
@@ -245,7 +259,9 @@ ProcessResult RunProgram(const std::string& path,
   }
 
   pid_t pid;
-  if (int error = Spawn(path, args, null_fd.get(), write_end.get(), &pid);
+  if (int error = Spawn(path, args, null_fd.get(), write_end.get(),
+                        setup.discard_errors ? null_out.get() : write_end.get(),
+                        setup.environment ? environment.data() : environ, &pid);
       error != 0) {
     result.status =
         Status::FromErrno("fork/exec", path, error, Status::Kind::kCannotRun);
@@ -258,6 +274,7 @@ ProcessResult RunProgram(const std::string& path,
   // Only the child may hold the write end, or the pipe never reaches its end.
   write_end.Reset();
   null_fd.Reset();
+  null_out.Reset();
 
   child.ReadOutput(sink, read_after_exit, exited);
   // Whoever still holds the write end gets a broken pipe from now on.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,14 @@ struct ProcessResult {
   bool core_dumped = false;
 };
 
+// What a child gets other than this process has: an environment of its own
+// ("NAME=value" entries; this process's when not given), and standard error
+// on /dev/null where only what it writes to standard output is wanted.
+struct ChildSetup {
+  std::optional<std::vector<std::string>> environment;
+  bool discard_errors = false;
+};
+
 // Runs the program at `path` with `argv` (argument zero included), this
 // process's environment and working directory, standard input on /dev/null,
 // and standard output and standard error joined into one pipe whose bytes
@@ -54,11 +63,13 @@ struct ProcessResult {
 // reaches it too. SIGXFSZ, which this program ignores so that a write past
 // the file-size limit fails instead of ending it, is back at its default
 // action in the child; every other signal is left as inherited. Throws
-// std::bad_alloc only before the child is started.
+// std::bad_alloc only before the child is started. `setup` changes the
+// environment and standard error as it says.
 ProcessResult RunProgram(const std::string& path,
                          const std::vector<std::string>& argv, OutputSink& sink,
                          std::chrono::milliseconds read_after_exit,
-                         const std::function<void()>& exited = {});
+                         const std::function<void()>& exited = {},
+                         const ChildSetup& setup = {});
 
 // A signal's description in failure texts ("killed", "interrupt").
 std::string SignalDescription(int signal_number);

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/output.h"
+#include "base/white_space.h"
 #include "commit/process.h"
-#include "questionnaire/white_space.h"
 
 namespace commitform {
 

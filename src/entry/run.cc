@@ -4,26 +4,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/exit_status.h"
+#include "base/message_fields.h"
 #include "base/output.h"
 #include "commit/commit.h"
 #include "commit/git_commit.h"
 #include "commit/git_read.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
+#include "commit/pre_check.h"
+#include "commit/refused_message.h"
 #include "entry/about.h"
 #include "entry/flags.h"
 #include "questionnaire/questions.h"
 
 namespace commitform {
 namespace {
-
-// Where each answer starts at a terminal.
-struct AnswerStarts {
-  AnswerStart type, scope, subject, body, breaking_change, closes;
-};
 
 // The scopes of the repository's recent history, read on first use and kept
 // for the rest of the run.
@@ -38,49 +37,28 @@ class RecentScopes {
   std::optional<std::vector<std::string>> scopes_;
 };
 
-// Where the answers start when they are edited at a terminal: with -amend,
-// from the answers of the commit being amended (empty when it cannot be
-// read: the commit run then says what is wrong); Tab at the scope question
-// completes from `scopes`. Nothing is read from git where the answers are
-// read as they come.
-AnswerStarts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes) {
-  AnswerStarts starts;
-  if (!in.EditsAnswers()) return starts;
-  starts.scope.candidates = [&scopes] { return scopes.Get(); };
-  if (!amend) return starts;
-  std::optional<std::string> head = ReadHeadMessage();
-  if (!head) return starts;
-  ParsedAnswers answers = ParseMessage(*head);
-  starts.type.text = std::move(answers.type);
-  starts.scope.text = std::move(answers.scope);
-  starts.subject.text = std::move(answers.subject);
-  starts.body.text = std::move(answers.body);
-  starts.breaking_change.text = std::move(answers.breaking_change);
-  starts.closes.text = std::move(answers.closes);
-  return starts;
+// The six starts a commit message gives: its answers, read back.
+AnswerTexts StartsFromMessage(std::string_view message) {
+  return ParseMessage(message);
 }
 
-// Asks the six questions in order; nullopt when the input ended before a
-// required answer, or when the terminal hung up at any question: a commit
-// holds only what the user confirmed.
-std::optional<Commit> AskQuestions(Console console,
-                                   const AnswerStarts& starts) {
-  Commit commit;
-  commit.Type = InputType(console, starts.type);
-  if (commit.Type == nullptr) return std::nullopt;
-  std::optional<std::string> scope = InputScope(console, starts.scope);
-  if (!scope) return std::nullopt;
-  commit.Scope = std::move(*scope);
-  std::optional<std::string> subject = InputSubject(console, starts.subject);
-  if (!subject) return std::nullopt;
-  commit.Subject = std::move(*subject);
-  commit.Body = InputBody(console, starts.body);
-  if (console.in.HungUp()) return std::nullopt;
-  commit.BreakingChange = InputBreakingChange(console, starts.breaking_change);
-  if (console.in.HungUp()) return std::nullopt;
-  commit.Closes = InputCloses(console, starts.closes);
-  if (console.in.HungUp()) return std::nullopt;
-  return commit;
+// Where the answers start when they are edited at a terminal: from a commit
+// git refused on an earlier run (`*refused` then true); else with -amend,
+// from the commit being amended (nothing when it cannot be read: the commit
+// run then says what is wrong). Tab at the scope question completes from
+// `scopes`; a message pasted at the type question is read as -amend's is.
+// Nothing is read from git where the answers are read as they come.
+Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
+                bool* refused) {
+  Starts starts;
+  if (!in.EditsAnswers()) return starts;
+  starts.candidates[Field::kScope] = [&scopes] { return scopes.Get(); };
+  starts.read_message = StartsFromMessage;
+  if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
+    *refused = start->refused;
+    starts.texts = StartsFromMessage(start->text);
+  }
+  return starts;
 }
 
 // Run without the guard against running out of memory. `asking` is true
@@ -121,23 +99,45 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
   }
 
   std::string message;
+  bool at_terminal = false;
   {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
+    // At a terminal, a commit git would refuse for the repository's state is
+    // said before six answers are typed for nothing.
+    if (console.in.EditsAnswers()) {
+      std::optional<GitCommitResult> refusal =
+          CheckCommittable(amend.value, sign.value, ProcessGitEnvironment());
+      if (refusal) {
+        if (!refusal->status.ok()) {
+          out.WriteParts({refusal->status.text(), "\n"});
+        }
+        return refusal->exit_status;
+      }
+    }
     RecentScopes scopes;
-    const AnswerStarts starts = StartsAt(console.in, amend.value, scopes);
+    bool refused = false;
+    Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
+    at_terminal = console.in.EditsAnswers();
+    if (refused) out.WriteParts({kRefusedBackText, "\n"});
     *asking = true;
-    std::optional<Commit> commit = AskQuestions(console, starts);
+    Answers answers = AskQuestions(console, std::move(starts));
     *asking = false;
-    if (!commit) {
+    // A commit holds only what the user confirmed.
+    if (answers.outcome != Outcome::kAnswered) {
       out.WriteParts({kInputEndedText, "\n"});
       return kExitOwnFailure;
     }
-    message = GenerateCommit(*commit);
+    message = GenerateCommit(CommitFromAnswers(std::move(answers.texts)));
   }
 
   GitCommitResult result = GitCommit(message, amend.value, sign.value);
   if (!result.status.ok()) out.WriteParts({result.status.text(), "\n"});
+  // A commit git refused comes back on the next run at a terminal.
+  if (at_terminal && result.status.ok() && result.exit_status != 0 &&
+      KeepRefusedMessage(message)) {
+    out.WriteParts({kRefusedKeptText, "\n"});
+  }
   return result.exit_status;
 }
 

@@ -133,7 +133,8 @@ EditModel::EditModel(const History* history, const EditOptions& options)
     : history_(history),
       paragraph_(options.paragraph),
       history_index_(history == nullptr ? 0 : history->entries().size()),
-      candidates_source_(options.candidates) {
+      candidates_source_(options.candidates),
+      take_paste_(options.take_paste) {
   text_ = Editable(options.initial);
   cursor_ = text_.size();
   changed_from_ = text_.empty() ? kNone : 0;
@@ -238,6 +239,13 @@ EditModel::Outcome EditModel::Insert(std::string_view characters) {
 
 EditModel::Outcome EditModel::Paste(std::string_view bytes) {
   std::string clean = Clean(bytes, true);
+  if (take_paste_) {
+    if (std::optional<std::string> answer = take_paste_(clean)) {
+      const std::string text = Editable(*answer);
+      Replace(0, text_.size(), text, text.size());
+      return Outcome::kRedraw;
+    }
+  }
   if (!paragraph_) {
     // The first line answers this question; the rest goes on to the next.
     const size_t line_break = clean.find('\n');

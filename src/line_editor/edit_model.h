@@ -23,6 +23,11 @@ struct EditOptions {
   // What Tab may complete the answer to; none when empty. Called at most
   // once per answer, at the first Tab that needs it.
   std::function<std::vector<std::string>()> candidates;
+  // Shown each paste (line breaks as LF, checked as any paste is) before it
+  // is let in. A text it returns takes the place of the whole answer
+  // instead, the cursor at its end, as one step for undo; nullopt lets the
+  // paste in as usual. None: every paste is let in.
+  std::function<std::optional<std::string>(std::string_view paste)> take_paste;
 };
 
 // The answers given before, oldest first, for Up and Down to recall.
@@ -168,6 +173,7 @@ class EditModel {
   std::vector<Step> undo_;
   std::string killed_;  // for Ctrl-Y
   std::function<std::vector<std::string>()> candidates_source_;
+  std::function<std::optional<std::string>(std::string_view)> take_paste_;
   std::optional<std::vector<std::string>> candidates_;
   std::vector<std::string> listed_;
 };

@@ -589,6 +589,12 @@ TEST(EditModelTest, UndoesStepByStep) {
       {false, "",
        "ab" + std::string(kLeft) + "x" + std::string(kRight) + "y" + undo,
        "axb|"},
+      // A cursor move ends the typing, even one that comes back.
+      {false, "", "ab" + std::string(kLeft) + std::string(kRight) + "c" + undo,
+       "ab|"},
+      {false, "",
+       "修复" + std::string(kHome) + std::string(kEnd) + "登录" + undo,
+       "修复|"},
       // Each deletion is a step, and so is a paste, however long.
       {false, "", "abc\x7F\x7F" + undo, "ab|"},
       {false, "", "fix the bug\x17" + undo, "fix the bug|"},
@@ -681,6 +687,28 @@ TEST(EditModelTest, CompletesWithTab) {
   }
 }
 
+// A letter and the marks written after it are one character: completion
+// stops before the letter when the candidates part at one of its marks.
+TEST(EditModelTest, CompletesNoFurtherThanTheLastWholeCharacter) {
+  struct MarkCase {
+    std::vector<std::string> candidates;
+    std::string keys;
+    std::string_view want;
+  };
+  const MarkCase kCases[] = {
+      {{"cafe\u0301s", "cafe\u0300s"}, "c\t", "caf|"},
+      {{"cafe\u0301s", "cafe\u0301t"}, "c\t", "cafe\u0301|"},
+      {{"xe\u0301\u0323a", "xe\u0301\u0300a"}, "x\t", "x|"},
+  };
+  for (const MarkCase& c : kCases) {
+    EditOptions options;
+    options.candidates = [&] { return c.candidates; };
+    EditModel editor(nullptr, options);
+    Type(editor, c.keys);
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+  }
+}
+
 TEST(EditModelTest, AsksForCandidatesOnlyOnceEvenWhenThereAreNone) {
   int calls = 0;
   EditOptions options;
@@ -692,6 +720,44 @@ TEST(EditModelTest, AsksForCandidatesOnlyOnceEvenWhenThereAreNone) {
   Type(editor, "a\t\tb\t");
   EXPECT_EQ(Shown(editor), "a\t\tb\t|");
   EXPECT_EQ(calls, 1);
+}
+
+// The caller may take a paste: what it returns becomes the whole answer,
+// not confirmed, as one step for undo. Pastes it leaves are let in as ever.
+TEST(EditModelTest, LetsTheCallerTakeAPaste) {
+  using Outcome = EditModel::Outcome;
+  const std::string undo = "\x1f";
+  struct TakeCase {
+    std::string keys;
+    std::string_view want;
+    Outcome outcome;
+    std::string_view rest;
+    std::string_view shown;  // the paste as the caller saw it
+  };
+  const TakeCase kCases[] = {
+      {"ab" + Paste("fix(登录): 修复\r\n第二行\x03"), "fix|", Outcome::kRedraw,
+       "", "fix(登录): 修复\n第二行"},
+      {"ab" + Paste("fix(a): b") + undo, "ab|", Outcome::kRedraw, "",
+       "fix(a): b"},
+      {Paste("fix(a): b") + "!", "fix!|", Outcome::kRedraw, "", "fix(a): b"},
+      {"ab" + Paste("其他\n第二行"), "ab其他|", Outcome::kAccept, "第二行",
+       "其他\n第二行"},
+  };
+  for (const TakeCase& c : kCases) {
+    std::string shown;
+    EditOptions options;
+    options.take_paste =
+        [&shown](std::string_view paste) -> std::optional<std::string> {
+      shown = paste;
+      if (!paste.starts_with("fix(")) return std::nullopt;
+      return "fix\n";  // made one line, as any start is
+    };
+    EditModel editor(nullptr, options);
+    EXPECT_EQ(Type(editor, c.keys), c.outcome) << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.keys;
+    EXPECT_EQ(editor.TakeRest(), c.rest) << c.keys;
+    EXPECT_EQ(shown, c.shown) << c.keys;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
                                             const EditOptions& options) {
   Line line;
   if (hung_up_) {
-    line.end = End::kError;
+    line.end = End::kHungUp;
     return line;
   }
   LineEditor::Answer answer = editor_.ReadLine(prompt, options);
@@ -25,7 +25,7 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
     case LineEditor::End::kError:
       // What was on the screen was never confirmed.
       line.text.clear();
-      line.end = End::kError;
+      line.end = End::kHungUp;
       hung_up_ = true;
       break;
   }

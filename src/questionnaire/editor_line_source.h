@@ -15,12 +15,11 @@ class EditorLineSource : public LineSource {
 
   // An answer given with Enter ends with a line feed, as a line read from a
   // pipe does; the end-of-input key gives kEndOfInput. A terminal that hung
-  // up or failed gives kError with no text, from then on, and HungUp().
+  // up or failed gives kHungUp with no text, from then on.
   Line ReadLine(std::string_view prompt, const EditOptions& options) override;
 
   bool IsTerminal() const override { return true; }
   bool EditsAnswers() const override { return true; }
-  bool HungUp() const override { return hung_up_; }
 
  private:
   LineEditor editor_;

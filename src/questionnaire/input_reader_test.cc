@@ -69,6 +69,9 @@ void PrintTo(const Got& got, std::ostream* os) {
     case End::kError:
       *os << "kError ";
       break;
+    case End::kHungUp:
+      *os << "kHungUp ";
+      break;
   }
   *os << testing::PrintToString(got.text);
 }

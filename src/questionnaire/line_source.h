@@ -17,6 +17,11 @@ class LineSource {
     kLineFeed,    // with a line feed (which is part of the text)
     kEndOfInput,  // the input ended; the next read asks the input again
     kError,       // a read failed (other than by an interruption)
+    // The terminal where answers are edited hung up or failed. What was on
+    // the screen was never confirmed: the text is empty, and so is every
+    // later read. Lines read as they come (a pipe, the terminal's own line
+    // mode) hold only what was completed, and end in kError instead.
+    kHungUp,
   };
   struct Line {
     std::string text;  // everything read, line feed included
@@ -39,13 +44,6 @@ class LineSource {
   // where they can start from a text and Tab completes them: only then is
   // it worth finding those.
   virtual bool EditsAnswers() const { return false; }
-
-  // Whether the terminal where answers are edited has hung up or failed.
-  // The line being edited then was never confirmed and is read as empty;
-  // nothing more can be answered, and the run must end without recording
-  // anything. Lines read as they come (a pipe, the terminal's own line mode)
-  // hold only what was completed, and never count as hung up.
-  virtual bool HungUp() const { return false; }
 };
 
 }  // namespace commitform

@@ -4,41 +4,19 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
+#include "base/commit_types.h"
+#include "base/white_space.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "questionnaire/type_answer.h"
-#include "questionnaire/white_space.h"
 
 namespace commitform {
 namespace {
 
-constexpr std::string_view kTypePrompt = "选择或输入一个提交类型(必填): ";
-constexpr std::string_view kScopePrompt = "说明本次提交的影响范围(必填): ";
-constexpr std::string_view kSubjectPrompt = "对本次提交进行简短描述(必填): ";
-constexpr std::string_view kBodyPrompt = "对本次提交进行完整描述(选填): ";
-constexpr std::string_view kBreakingChangePrompt =
-    "如果当前代码版本与上一版本不兼容, "
-    "对变动、变动的理由及迁移的方法进行描述(选填): ";
-constexpr std::string_view kClosesPrompt =
-    "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
-
-struct Answer {
-  std::string text;    // trimmed
-  bool final = false;  // the input has ended for good
-};
-
-// How an answer is edited at a terminal. The type, scope and short
-// description make the message's first line; the others are paragraphs of
-// it, which may hold line breaks.
-enum class Shape { kOneLine, kParagraph };
-
-EditOptions Options(Shape shape, const AnswerStart& start) {
-  EditOptions options;
-  options.paragraph = shape == Shape::kParagraph;
-  options.initial = start.text;
-  options.candidates = start.candidates;
-  return options;
+const Question& QuestionOf(Field field) {
+  return kQuestions[static_cast<size_t>(field)];
 }
 
 std::vector<std::string> TypeNames() {
@@ -47,19 +25,14 @@ std::vector<std::string> TypeNames() {
   return names;
 }
 
-// Writes the prompt, reads and trims one answer, writes the line feed.
-Answer Ask(Console console, std::string_view prompt,
-           const EditOptions& options) {
-  console.out.Write(prompt);
-  LineSource::Line line = console.in.ReadLine(prompt, options);
-  Answer answer;
-  answer.final =
-      line.end == LineSource::End::kError || console.in.HungUp() ||
-      (line.end == LineSource::End::kEndOfInput && !console.in.IsTerminal());
-  answer.text = std::move(line.text);
-  TrimSpaceInPlace(answer.text);
-  NewLine(console.out);
-  return answer;
+EditOptions Options(const Question& question, const AnswerStart& start) {
+  EditOptions options;
+  options.paragraph = !IsOneLine(question.field);
+  options.initial = start.text;
+  options.candidates = start.candidates;
+  if (!options.candidates && question.menu) options.candidates = TypeNames;
+  options.take_paste = start.take_paste;
+  return options;
 }
 
 void WriteMenu(Output& out) {
@@ -73,22 +46,54 @@ void WriteMenu(Output& out) {
   }
 }
 
-std::optional<std::string> AskRequired(Console console, std::string_view prompt,
-                                       const AnswerStart& start) {
-  const EditOptions options = Options(Shape::kOneLine, start);
-  for (;;) {
-    Answer answer = Ask(console, prompt, options);
-    if (!answer.text.empty()) return std::move(answer.text);
-    if (answer.final) return std::nullopt;
-  }
+// One answer as read: trimmed, and how its reading ended.
+struct Reply {
+  std::string text;
+  LineSource::End end;
+};
+
+// Writes the prompt, reads and trims one answer, writes the line feed.
+Reply Read(Console console, std::string_view prompt,
+           const EditOptions& options) {
+  console.out.Write(prompt);
+  LineSource::Line line = console.in.ReadLine(prompt, options);
+  TrimSpaceInPlace(line.text);
+  NewLine(console.out);
+  return {std::move(line.text), line.end};
 }
 
-// The optional answers are paragraphs.
-std::optional<std::string> AskOptional(Console console, std::string_view prompt,
-                                       const AnswerStart& start) {
-  Answer answer = Ask(console, prompt, Options(Shape::kParagraph, start));
-  if (answer.text.empty()) return std::nullopt;
-  return std::move(answer.text);
+// Whether no later read can bring an answer.
+bool Final(const LineSource& in, LineSource::End end) {
+  return end == LineSource::End::kError ||
+         (end == LineSource::End::kEndOfInput && !in.IsTerminal());
+}
+
+// The answer that `text` gives to `question`, if it is acceptable.
+std::optional<std::string> Accepted(const Question& question,
+                                    std::string& text) {
+  if (question.menu) {
+    const CommitType* type = FindCommitType(text);
+    if (type == nullptr) return std::nullopt;
+    return std::string(type->Name);
+  }
+  if (text.empty() && IsRequired(question.field)) return std::nullopt;
+  return std::move(text);
+}
+
+// A paste at the type question that reads as a message of one of the types:
+// the parts of its first line become the starts of theirs, its paragraphs
+// those of theirs where it has them, and the type's answer becomes the
+// type's name.
+std::optional<std::string> TakePastedMessage(std::string_view paste,
+                                             Starts& starts) {
+  AnswerTexts pasted = starts.read_message(paste);
+  if (pasted[Field::kType].empty()) return std::nullopt;
+  for (Field field : kFields) {
+    if (LayoutOf(field).place == Place::kHeader || !pasted[field].empty()) {
+      starts.texts[field] = std::move(pasted[field]);
+    }
+  }
+  return starts.texts[Field::kType];
 }
 
 // A person at a terminal gets the editor. Anything else (pipes, files, output
@@ -112,40 +117,62 @@ Console StandardConsole() { return {StandardLineSource(), StandardOutput()}; }
 
 void NewLine(Output& out) { out.Write("\n"); }
 
-const CommitType* InputType(Console console, const AnswerStart& start) {
-  EditOptions options = Options(Shape::kOneLine, start);
-  if (!options.candidates) options.candidates = TypeNames;
+Answer Ask(Console console, const Question& question,
+           const AnswerStart& start) {
+  const EditOptions options = Options(question, start);
   for (;;) {
-    WriteMenu(console.out);
-    Answer answer = Ask(console, kTypePrompt, options);
-    if (const CommitType* type = FindCommitType(answer.text)) return type;
-    if (answer.final) return nullptr;
+    if (question.menu) WriteMenu(console.out);
+    Reply reply = Read(console, question.prompt, options);
+    if (reply.end == LineSource::End::kHungUp) return {Outcome::kHungUp, {}};
+    if (std::optional<std::string> answer = Accepted(question, reply.text)) {
+      return {Outcome::kAnswered, std::move(*answer)};
+    }
+    if (Final(console.in, reply.end)) return {Outcome::kInputEnded, {}};
   }
 }
 
-std::optional<std::string> InputScope(Console console,
-                                      const AnswerStart& start) {
-  return AskRequired(console, kScopePrompt, start);
+Answer InputType(Console console, const AnswerStart& start) {
+  return Ask(console, QuestionOf(Field::kType), start);
 }
 
-std::optional<std::string> InputSubject(Console console,
-                                        const AnswerStart& start) {
-  return AskRequired(console, kSubjectPrompt, start);
+Answer InputScope(Console console, const AnswerStart& start) {
+  return Ask(console, QuestionOf(Field::kScope), start);
 }
 
-std::optional<std::string> InputBody(Console console,
-                                     const AnswerStart& start) {
-  return AskOptional(console, kBodyPrompt, start);
+Answer InputSubject(Console console, const AnswerStart& start) {
+  return Ask(console, QuestionOf(Field::kSubject), start);
 }
 
-std::optional<std::string> InputBreakingChange(Console console,
-                                               const AnswerStart& start) {
-  return AskOptional(console, kBreakingChangePrompt, start);
+Answer InputBody(Console console, const AnswerStart& start) {
+  return Ask(console, QuestionOf(Field::kBody), start);
 }
 
-std::optional<std::string> InputCloses(Console console,
-                                       const AnswerStart& start) {
-  return AskOptional(console, kClosesPrompt, start);
+Answer InputBreakingChange(Console console, const AnswerStart& start) {
+  return Ask(console, QuestionOf(Field::kBreakingChange), start);
+}
+
+Answer InputCloses(Console console, const AnswerStart& start) {
+  return Ask(console, QuestionOf(Field::kCloses), start);
+}
+
+Answers AskQuestions(Console console, Starts starts) {
+  Answers answers;
+  for (const Question& question : kQuestions) {
+    AnswerStart start{std::move(starts.texts[question.field]),
+                      std::move(starts.candidates[question.field]), nullptr};
+    if (question.menu && starts.read_message) {
+      start.take_paste = [&starts](std::string_view paste) {
+        return TakePastedMessage(paste, starts);
+      };
+    }
+    Answer answer = Ask(console, question, start);
+    if (answer.outcome != Outcome::kAnswered) {
+      answers.outcome = answer.outcome;
+      return answers;
+    }
+    answers.texts[question.field] = std::move(answer.text);
+  }
+  return answers;
 }
 
 }  // namespace commitform

@@ -1,13 +1,15 @@
 #ifndef COMMITFORM_QUESTIONNAIRE_QUESTIONS_H_
 #define COMMITFORM_QUESTIONNAIRE_QUESTIONS_H_
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/message_fields.h"
 #include "base/output.h"
-#include "questionnaire/commit_types.h"
 #include "questionnaire/line_source.h"
 
 namespace commitform {
@@ -24,46 +26,119 @@ struct Console {
 // otherwise line by line as they come.
 Console StandardConsole();
 
+// One question: the answer it asks for and what it shows. Whether the answer
+// is required and whether it is one line follows from where it goes in the
+// message (kFieldLayouts): the parts of the first line are required and one
+// line, the paragraphs optional and free to hold line breaks.
+struct Question {
+  Field field;
+  std::string_view prompt;
+  // The commit type menu is shown before the prompt each time it asks; the
+  // answer picks an entry by its number or its name, and Tab completes the
+  // names.
+  bool menu = false;
+};
+
+// The six questions, in the order they are asked.
+inline constexpr std::array<Question, kFieldCount> kQuestions = {{
+    {Field::kType, "选择或输入一个提交类型(必填): ", true},
+    {Field::kScope, "说明本次提交的影响范围(必填): "},
+    {Field::kSubject, "对本次提交进行简短描述(必填): "},
+    {Field::kBody, "对本次提交进行完整描述(选填): "},
+    {Field::kBreakingChange,
+     "如果当前代码版本与上一版本不兼容, "
+     "对变动、变动的理由及迁移的方法进行描述(选填): "},
+    {Field::kCloses, "如果本次提交针对某个issue, 列出关闭的issues(选填): "},
+}};
+
+static_assert(
+    [] {
+      for (size_t i = 0; i < kFieldCount; ++i) {
+        if (kQuestions[i].field != kFields[i]) return false;
+      }
+      return true;
+    }(),
+    "the questions are asked in the order of Field");
+
+// How a question ended.
+enum class Outcome {
+  kAnswered,
+  // The input ended for good before a required answer came: an end of input
+  // that is not at a terminal, or a read error. At a terminal the
+  // end-of-input key only makes a required question ask again.
+  kInputEnded,
+  // The terminal where answers are edited hung up or failed: what it showed
+  // was never confirmed, and nothing more can be answered.
+  kHungUp,
+};
+
+// What a question gives. Only an answered question has an answer, and a run
+// records only what was answered: the outcome must be looked at.
+struct [[nodiscard]] Answer {
+  Outcome outcome = Outcome::kAnswered;
+  // Trimmed; for the type, the name of the entry picked; "" for an optional
+  // answer left empty (absent).
+  std::string text;
+};
+
 // Where a question's answer starts where answers are edited (at a terminal,
-// LineSource::EditsAnswers()); lines read as they come use neither part.
+// LineSource::EditsAnswers()); lines read as they come use none of it.
 struct AnswerStart {
   // The text the answer starts from, the cursor at its end: Enter keeps it.
   std::string text;
   // What Tab completes the answer to, none when empty. Called at most once
   // each time the question is asked, at the first Tab that needs it.
   std::function<std::vector<std::string>()> candidates;
+  // Shown each paste; a text it returns becomes the answer, waiting for
+  // Enter (EditOptions::take_paste).
+  std::function<std::optional<std::string>(std::string_view)> take_paste;
 };
 
-// The six questions, asked one after the other. Each writes its prompt, reads
-// one answer, starting from `start` (each time it asks), trims it and writes
-// a line feed. At the type question Tab completes the eight names.
-//
-// The required ones (type, scope, short description) ask again until they get
-// an acceptable answer. They give up, returning nullptr or nullopt, only when
-// the input has ended for good: an end of input that is not at a terminal, or
-// a read error. At a terminal the end-of-input key only makes them ask again.
-const CommitType* InputType(Console console, const AnswerStart& start = {});
-std::optional<std::string> InputScope(Console console,
-                                      const AnswerStart& start = {});
-std::optional<std::string> InputSubject(Console console,
-                                        const AnswerStart& start = {});
+// Asks one question: writes its prompt (after the menu, for the type), reads
+// one answer, starting from `start` each time it asks, trims it and writes a
+// line feed. A required question asks again until it gets an acceptable
+// answer, an optional one asks once.
+Answer Ask(Console console, const Question& question,
+           const AnswerStart& start = {});
 
-// The optional ones ask once; an empty answer, or none, is absent.
-//
-// Where the terminal hung up while a question was asked
-// (console.in.HungUp()), every question gives up at once with nothing, and
-// the run must end without recording anything.
-std::optional<std::string> InputBody(Console console,
-                                     const AnswerStart& start = {});
-std::optional<std::string> InputBreakingChange(Console console,
-                                               const AnswerStart& start = {});
-std::optional<std::string> InputCloses(Console console,
-                                       const AnswerStart& start = {});
+// Each question on its own.
+Answer InputType(Console console, const AnswerStart& start = {});
+Answer InputScope(Console console, const AnswerStart& start = {});
+Answer InputSubject(Console console, const AnswerStart& start = {});
+Answer InputBody(Console console, const AnswerStart& start = {});
+Answer InputBreakingChange(Console console, const AnswerStart& start = {});
+Answer InputCloses(Console console, const AnswerStart& start = {});
+
+// Where the answers of a run start, where answers are edited.
+struct Starts {
+  AnswerTexts texts;
+  PerField<std::function<std::vector<std::string>()>> candidates;
+  // Reads a commit message back into its answers. With it, a paste at the
+  // type question that reads as a message of one of the types (its first
+  // line "fix(登录): 修复超时" or "fix: 修复超时") fills the starts: the
+  // type, scope and short description from its first line, and the
+  // paragraphs from the rest where it has them. The type's answer then
+  // shows the type's name; nothing is confirmed, each question waits for
+  // Enter. Any other paste is let in as usual.
+  std::function<AnswerTexts(std::string_view message)> read_message;
+};
+
+// What a run's questions give.
+struct [[nodiscard]] Answers {
+  // kAnswered when every question was; otherwise the outcome of the first
+  // that was not, where the run stopped.
+  Outcome outcome = Outcome::kAnswered;
+  AnswerTexts texts;  // as Answer::text gives them
+};
+
+// Asks the six questions in order and stops at the first that is not
+// answered.
+Answers AskQuestions(Console console, Starts starts = {});
 
 // Writes one line feed.
 void NewLine(Output& out);
 
-// The line written when a required question can no longer be answered.
+// The line written when a run stops before its answers are complete.
 inline constexpr std::string_view kInputEndedText = "输入已结束, 提交已取消";
 
 }  // namespace commitform

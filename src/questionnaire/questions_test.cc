@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/commit_types.h"
+#include "base/message_fields.h"
 #include "base/output.h"
 #include "base/scoped_fd.h"
-#include "questionnaire/commit_types.h"
+#include "commit/message_parse.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "support/fd_test_util.h"
@@ -140,14 +143,24 @@ class QuestionsTest : public testing::Test {
   RecordingOutput out_;
 };
 
-std::string TypeName(const CommitType* type) {
-  return type == nullptr ? "(none)" : std::string(type->Name);
+// What a question gave, as the tables below spell it: the answer, or how
+// the question ended without one.
+std::string Got(const Answer& answer) {
+  switch (answer.outcome) {
+    case Outcome::kAnswered:
+      return answer.text;
+    case Outcome::kInputEnded:
+      return "(input ended)";
+    case Outcome::kHungUp:
+      return "(hung up)";
+  }
+  return "(no outcome)";
 }
 
 TEST_F(QuestionsTest, TypeIsAskedUntilAnAnswerPicksAnEntry) {
   struct Case {
     std::string_view input;
-    std::string_view want;  // "(none)" when the input ends unanswered
+    std::string_view want;  // the name picked, or how the question ended
     int rounds;             // how often the menu and prompt are shown
   };
   const Case cases[] = {
@@ -166,32 +179,27 @@ TEST_F(QuestionsTest, TypeIsAskedUntilAnAnswerPicksAnEntry) {
        "3\n2\n",
        "fix", 2},
       // Input that ends for good gives up after the line feed.
-      {"", "(none)", 1},
-      {"\n", "(none)", 2},
-      {"bogus\n", "(none)", 2},
-      {"bogus", "(none)", 1},
+      {"", "(input ended)", 1},
+      {"\n", "(input ended)", 2},
+      {"bogus\n", "(input ended)", 2},
+      {"bogus", "(input ended)", 1},
       {"\xEF\xBB\xBF"
        "3",
-       "(none)", 1},
+       "(input ended)", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "input " << testing::PrintToString(std::string(c.input)));
     out_ = RecordingOutput();
-    EXPECT_EQ(TypeName(InputType(Piped(c.input))), c.want);
+    EXPECT_EQ(Got(InputType(Piped(c.input))), c.want);
     EXPECT_EQ(out_.text(), Repeat(TypeRound(), c.rounds));
   }
-}
-
-TEST_F(QuestionsTest, TypeReturnsTheTableEntryItself) {
-  EXPECT_EQ(InputType(Piped("5\n")), &CommitTypes[4]);
-  EXPECT_EQ(InputType(Piped("perf\n")), &CommitTypes[5]);
 }
 
 // A text question: its name for the test's trace, the call and its prompt.
 struct TextQuestion {
   std::string_view name;
-  std::function<std::optional<std::string>(Console, const AnswerStart&)> ask;
+  std::function<Answer(Console, const AnswerStart&)> ask;
   std::string_view prompt;
 };
 
@@ -203,8 +211,8 @@ const TextQuestion kRequiredQuestions[] = {
 TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
   struct Case {
     std::string_view input;
-    std::optional<std::string> want;
-    int rounds;  // how often the prompt is shown
+    std::string want;  // the answer, or how the question ended
+    int rounds;        // how often the prompt is shown
   };
   const Case cases[] = {
       {"core\n", "core", 1},
@@ -215,9 +223,9 @@ TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
       {"core\xFF \n", "core\xFF", 1},
       {"\xEF\xBB\xBF\n", "\xEF\xBB\xBF", 1},
       {"\u200B\n", "\u200B", 1},
-      {"", std::nullopt, 1},
-      {"\n\n", std::nullopt, 3},
-      {" \u3000\t", std::nullopt, 1},
+      {"", "(input ended)", 1},
+      {"\n\n", "(input ended)", 3},
+      {" \u3000\t", "(input ended)", 1},
   };
   for (const TextQuestion& question : kRequiredQuestions) {
     for (const Case& c : cases) {
@@ -225,7 +233,7 @@ TEST_F(QuestionsTest, RequiredTextIsAskedUntilNotEmpty) {
                    << question.name << " input "
                    << testing::PrintToString(std::string(c.input)));
       out_ = RecordingOutput();
-      EXPECT_EQ(question.ask(Piped(c.input), {}), c.want);
+      EXPECT_EQ(Got(question.ask(Piped(c.input), {})), c.want);
       EXPECT_EQ(out_.text(),
                 Repeat(std::string(question.prompt) + "\n", c.rounds));
     }
@@ -238,18 +246,19 @@ const TextQuestion kOptionalQuestions[] = {
     {"closes", InputCloses, kClosesPrompt},
 };
 
-// An optional question asks once, whatever the answer: the next line is left
-// for the next question.
+// An optional question asks once, whatever the answer, and an end of input
+// is no reason to stop: the answer is absent (""). The next line is left for
+// the next question.
 TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
   struct Case {
     std::string_view input;
-    std::optional<std::string> want;
+    std::string want;
     std::string_view rest;  // the next line, still unread
   };
   const Case cases[] = {
-      {"", std::nullopt, ""},
-      {"\nnext\n", std::nullopt, "next\n"},
-      {" \u00A0\t\u3000\u2028\r\nnext\n", std::nullopt, "next\n"},
+      {"", "", ""},
+      {"\nnext\n", "", "next\n"},
+      {" \u00A0\t\u3000\u2028\r\nnext\n", "", "next\n"},
       {"  body  text \r\nnext\n", "body  text", "next\n"},
       {"#12, #13\n\n", "#12, #13", "\n"},
       {"partial", "partial", ""},
@@ -260,7 +269,7 @@ TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
                    << question.name << " input "
                    << testing::PrintToString(std::string(c.input)));
       out_ = RecordingOutput();
-      EXPECT_EQ(question.ask(Piped(c.input), {}), c.want);
+      EXPECT_EQ(Got(question.ask(Piped(c.input), {})), c.want);
       EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
       EXPECT_EQ(Rest().text, c.rest);
     }
@@ -269,13 +278,9 @@ TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
 
 // Each menu line, prompt and line feed is a write of its own.
 TEST_F(QuestionsTest, RunWithOnlyTheRequiredAnswersWritesEachPieceAlone) {
-  Console console = Piped("1\ncore\ntypo\n\n\n\n");
-  EXPECT_EQ(InputType(console), &CommitTypes[0]);
-  EXPECT_EQ(InputScope(console), "core");
-  EXPECT_EQ(InputSubject(console), "typo");
-  EXPECT_EQ(InputBody(console), std::nullopt);
-  EXPECT_EQ(InputBreakingChange(console), std::nullopt);
-  EXPECT_EQ(InputCloses(console), std::nullopt);
+  const Answers answers = AskQuestions(Piped("1\ncore\ntypo\n\n\n\n"));
+  EXPECT_EQ(answers.outcome, Outcome::kAnswered);
+  EXPECT_EQ(answers.texts, (AnswerTexts{"feat", "core", "typo", "", "", ""}));
   const std::vector<std::string> want = {
       "[1] feat:\t新的功能\n",
       "[2] fix:\t修补错误\n",
@@ -313,13 +318,11 @@ TEST_F(QuestionsTest, PastedAnswersAnswerTheQuestionsInTurn) {
                                   "long body", "breaks the API", "#12"}) {
       input.append(line).append(eol);
     }
-    Console console = Piped(input);
-    EXPECT_EQ(InputType(console), &CommitTypes[3]);
-    EXPECT_EQ(InputScope(console), "core");
-    EXPECT_EQ(InputSubject(console), "fix  the typo");
-    EXPECT_EQ(InputBody(console), "long body");
-    EXPECT_EQ(InputBreakingChange(console), "breaks the API");
-    EXPECT_EQ(InputCloses(console), "#12");
+    const Answers answers = AskQuestions(Piped(input));
+    EXPECT_EQ(answers.outcome, Outcome::kAnswered);
+    EXPECT_EQ(answers.texts,
+              (AnswerTexts{"style", "core", "fix  the typo", "long body",
+                           "breaks the API", "#12"}));
     EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
                                std::string(kSubjectPrompt) + "\n" +
                                std::string(kBodyPrompt) + "\n" +
@@ -328,29 +331,55 @@ TEST_F(QuestionsTest, PastedAnswersAnswerTheQuestionsInTurn) {
   }
 }
 
-// The input ends before the short description: the run can go no further.
-TEST_F(QuestionsTest, InputEndingMidRunLeavesTheNextRequiredAnswerMissing) {
-  Console console = Piped("2\ncore");
-  EXPECT_EQ(InputType(console), &CommitTypes[1]);
-  EXPECT_EQ(InputScope(console), "core");
-  EXPECT_EQ(InputSubject(console), std::nullopt);
-  EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
-                             std::string(kSubjectPrompt) + "\n");
+// The input ends for good before a required answer: the run stops there,
+// whichever question it is, and asks nothing after it. Before an optional
+// answer it is no reason to stop: that answer is absent.
+TEST_F(QuestionsTest, InputEndingBeforeARequiredAnswerStopsTheRun) {
+  const std::string prompts[] = {
+      TypeRound(),
+      std::string(kScopePrompt) + "\n",
+      std::string(kSubjectPrompt) + "\n",
+      std::string(kBodyPrompt) + "\n",
+      std::string(kBreakingChangePrompt) + "\n",
+      std::string(kClosesPrompt) + "\n",
+  };
+  struct Case {
+    std::string_view input;
+    Outcome outcome;
+    size_t asked;  // how many questions were asked
+  };
+  const Case cases[] = {
+      {"", Outcome::kInputEnded, 1},
+      {"2\n", Outcome::kInputEnded, 2},
+      {"2\ncore", Outcome::kInputEnded, 3},
+      {"2\ncore\ntypo", Outcome::kAnswered, 6},
+      {"2\ncore\ntypo\nbody", Outcome::kAnswered, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "input " << testing::PrintToString(std::string(c.input)));
+    out_ = RecordingOutput();
+    const Answers answers = AskQuestions(Piped(c.input));
+    EXPECT_EQ(answers.outcome, c.outcome);
+    std::string want;
+    for (size_t i = 0; i < c.asked; ++i) want += prompts[i];
+    EXPECT_EQ(out_.text(), want);
+  }
 }
 
-// A read error ends the input for good: no question asks again.
+// A read error ends the input for good: no question asks again, and the run
+// stops at the type.
 TEST_F(QuestionsTest, ReadErrorGivesUpAfterOneRound) {
   ScopedFd directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_GE(directory.get(), 0) << std::strerror(errno);
   InputReader reader(directory.get());
   Console console{reader, out_};
-  EXPECT_EQ(InputType(console), nullptr);
-  EXPECT_EQ(InputScope(console), std::nullopt);
-  EXPECT_EQ(InputSubject(console), std::nullopt);
-  EXPECT_EQ(InputBody(console), std::nullopt);
+  EXPECT_EQ(Got(InputType(console)), "(input ended)");
+  EXPECT_EQ(Got(InputScope(console)), "(input ended)");
+  EXPECT_EQ(Got(InputBody(console)), "");
+  EXPECT_EQ(AskQuestions(console).outcome, Outcome::kInputEnded);
   EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
-                             std::string(kSubjectPrompt) + "\n" +
-                             std::string(kBodyPrompt) + "\n");
+                             std::string(kBodyPrompt) + "\n" + TypeRound());
 }
 
 // At a terminal the end-of-input key (^D, typed as \x04) is no reason to
@@ -361,7 +390,7 @@ TEST_F(QuestionsTest, EndOfInputAtATerminalAsksTheTypeAgain) {
       "2\n",
       2 * 10);
   if (!console) GTEST_SKIP() << "no pseudo-terminal available";
-  EXPECT_EQ(InputType(*console), &CommitTypes[1]);
+  EXPECT_EQ(Got(InputType(*console)), "fix");
   EXPECT_EQ(out_.text(), Repeat(TypeRound(), 2));
 }
 
@@ -373,7 +402,7 @@ TEST_F(QuestionsTest, EndOfInputAtATerminalAsksRequiredTextAgain) {
         "core\n",
         4 * 2);
     if (!console) GTEST_SKIP() << "no pseudo-terminal available";
-    EXPECT_EQ(question.ask(*console, {}), "core");
+    EXPECT_EQ(Got(question.ask(*console, {})), "core");
     EXPECT_EQ(out_.text(), Repeat(std::string(question.prompt) + "\n", 4));
   }
 }
@@ -383,8 +412,8 @@ TEST_F(QuestionsTest, EndOfInputAtATerminalAsksRequiredTextAgain) {
 TEST_F(QuestionsTest, EndOfInputAtATerminalLeavesAnOptionalAnswerAbsent) {
   std::optional<Console> console = AtTerminal("\x04#7\n", 2 * 2);
   if (!console) GTEST_SKIP() << "no pseudo-terminal available";
-  EXPECT_EQ(InputBody(*console), std::nullopt);
-  EXPECT_EQ(InputCloses(*console), "#7");
+  EXPECT_EQ(Got(InputBody(*console)), "");
+  EXPECT_EQ(Got(InputCloses(*console)), "#7");
   EXPECT_EQ(out_.text(), std::string(kBodyPrompt) + "\n" +
                              std::string(kClosesPrompt) + "\n");
 }
@@ -431,19 +460,19 @@ TEST_F(QuestionsTest, EditorAtATerminalAnswersFromKeysTypedAhead) {
   // Backspace, Left, End and a key that edits nothing (F5) among the keys.
   std::thread typing =
       TypeWhenEditing(terminal, "1\rcrx\x7f\x1b[Do\x1b[Fe\x1b[15~\r\ntypo\r");
-  EXPECT_EQ(InputType(console), &CommitTypes[0]);
+  EXPECT_EQ(Got(InputType(console)), "feat");
   typing.join();
   expect_settings_as_found();
-  EXPECT_EQ(InputScope(console), "core");
-  EXPECT_EQ(InputSubject(console), "typo");
+  EXPECT_EQ(Got(InputScope(console)), "core");
+  EXPECT_EQ(Got(InputSubject(console)), "typo");
   expect_settings_as_found();
 
   // The LF of the last line end comes in a read of its own: no empty answer.
   typing = TypeWhenEditing(terminal, "\n\x04");
-  EXPECT_EQ(InputBody(console), std::nullopt);
+  EXPECT_EQ(Got(InputBody(console)), "");
   typing.join();
   typing = TypeWhenEditing(terminal, "#12\n");
-  EXPECT_EQ(InputCloses(console), "#12");
+  EXPECT_EQ(Got(InputCloses(console)), "#12");
   typing.join();
   expect_settings_as_found();
   EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
@@ -460,7 +489,7 @@ TEST_F(QuestionsTest, EditorAtATerminalThatHangsUpGivesUp) {
   Console console{editor, out_};
   terminal.Type("co");
   out_.OnExtraPiece(0, [&] { terminal.HangUp(); });
-  EXPECT_EQ(InputScope(console), std::nullopt);
+  EXPECT_EQ(Got(InputScope(console)), "(hung up)");
   EXPECT_EQ(out_.text(), std::string(kScopePrompt) + "\n");
 }
 
@@ -488,7 +517,8 @@ std::thread TypeThenHangUp(Terminal& terminal, std::string keys) {
 }
 
 // What was typed when the terminal hung up was never confirmed: no question
-// takes it as its answer, and none asks again.
+// takes it as its answer, none asks again, and the next read finds the
+// terminal gone too.
 TEST_F(QuestionsTest, EditorDropsAHalfTypedAnswerWhenTheTerminalHangsUp) {
   std::vector<TextQuestion> questions(std::begin(kRequiredQuestions),
                                       std::end(kRequiredQuestions));
@@ -502,25 +532,30 @@ TEST_F(QuestionsTest, EditorDropsAHalfTypedAnswerWhenTheTerminalHangsUp) {
     out_ = RecordingOutput();
     Console console{editor, out_};
     std::thread typing = TypeThenHangUp(terminal, "half typed");
-    EXPECT_EQ(question.ask(console, {}), std::nullopt);
+    EXPECT_EQ(Got(question.ask(console, {})), "(hung up)");
     typing.join();
-    EXPECT_TRUE(editor.HungUp());
-    EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n");
+    EXPECT_EQ(Got(InputCloses(console)), "(hung up)");
+    EXPECT_EQ(out_.text(), std::string(question.prompt) + "\n" +
+                               std::string(kClosesPrompt) + "\n");
   }
 }
 
 // Answers from a script, as the editor gives them, for what the questions
-// ask of their line source: how each answer is edited.
+// ask of their line source: how each answer is edited. From the read
+// `hang_up_at` on, the terminal is gone.
 class ScriptedSource : public LineSource {
  public:
-  explicit ScriptedSource(std::vector<std::string> lines)
-      : lines_(std::move(lines)) {}
+  explicit ScriptedSource(std::vector<std::string> lines,
+                          size_t hang_up_at = SIZE_MAX)
+      : lines_(std::move(lines)), hang_up_at_(hang_up_at) {}
 
   Line ReadLine(std::string_view /*prompt*/,
                 const EditOptions& options) override {
     asked_.push_back(options);
     Line line;
-    if (next_ < lines_.size()) {
+    if (asked_.size() > hang_up_at_) {
+      line.end = End::kHungUp;
+    } else if (next_ < lines_.size()) {
       line.text = lines_[next_++];
     } else {
       line.end = End::kEndOfInput;
@@ -535,6 +570,7 @@ class ScriptedSource : public LineSource {
 
  private:
   std::vector<std::string> lines_;
+  size_t hang_up_at_;
   size_t next_ = 0;
   std::vector<EditOptions> asked_;
 };
@@ -546,13 +582,10 @@ TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
   ScriptedSource source({"1\n", "9\n", "fix\n", "core\n", "typo\n",
                          "line 1\nline 2\n", "gone\nfor good\n", "#1\n#2\n"});
   Console console{source, out_};
-  EXPECT_EQ(InputType(console), &CommitTypes[0]);
-  EXPECT_EQ(InputType(console), &CommitTypes[1]);
-  EXPECT_EQ(InputScope(console), "core");
-  EXPECT_EQ(InputSubject(console), "typo");
-  EXPECT_EQ(InputBody(console), "line 1\nline 2");
-  EXPECT_EQ(InputBreakingChange(console), "gone\nfor good");
-  EXPECT_EQ(InputCloses(console), "#1\n#2");
+  EXPECT_EQ(Got(InputType(console)), "feat");
+  const Answers answers = AskQuestions(console);
+  EXPECT_EQ(answers.texts, (AnswerTexts{"fix", "core", "typo", "line 1\nline 2",
+                                        "gone\nfor good", "#1\n#2"}));
   std::vector<bool> paragraphs;
   for (const EditOptions& options : source.asked()) {
     paragraphs.push_back(options.paragraph);
@@ -571,13 +604,14 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   auto listing = [](std::vector<std::string> list) {
     return [list] { return list; };
   };
-  EXPECT_EQ(InputType(console, {"fix", nullptr}), &CommitTypes[0]);
-  EXPECT_EQ(InputScope(console, {"ui", listing({"ui", "登录"})}), "core");
-  EXPECT_EQ(InputSubject(console, {"typo", nullptr}), "t");
-  EXPECT_EQ(InputBody(console, {"why\nbecause", nullptr}), std::nullopt);
-  EXPECT_EQ(InputBreakingChange(console, {"gone", nullptr}), std::nullopt);
-  EXPECT_EQ(InputCloses(console, {"#7", nullptr}), std::nullopt);
-  EXPECT_EQ(InputType(console, {"", listing({"x"})}), nullptr);
+  Starts starts;
+  starts.texts = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
+  starts.candidates[Field::kScope] = listing({"ui", "登录"});
+  const Answers answers = AskQuestions(console, starts);
+  EXPECT_EQ(answers.outcome, Outcome::kAnswered);
+  EXPECT_EQ(answers.texts, (AnswerTexts{"feat", "core", "t", "", "", ""}));
+  EXPECT_EQ(Got(InputType(console, {"", listing({"x"}), nullptr})),
+            "(input ended)");
 
   const std::vector<EditOptions>& asked = source.asked();
   std::vector<std::string> initial;
@@ -594,6 +628,115 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   EXPECT_EQ(asked[3].candidates(), (std::vector<std::string>{"ui", "登录"}));
   for (size_t i = 4; i < 8; ++i) EXPECT_FALSE(asked[i].candidates) << i;
   EXPECT_EQ(asked[8].candidates(), (std::vector<std::string>{"x"}));
+  // No message reader given: no paste is taken.
+  for (const EditOptions& options : asked) EXPECT_FALSE(options.take_paste);
+}
+
+// A hang-up at any question ends the run there, after answers given before
+// it or not: nothing after it is asked, and the run says why it stopped.
+TEST_F(QuestionsTest, HangUpAtAnyQuestionStopsTheRun) {
+  for (size_t at = 0; at < kFieldCount; ++at) {
+    SCOPED_TRACE(testing::Message() << "hang-up at question " << at + 1);
+    ScriptedSource source(
+        {"1\n", "core\n", "typo\n", "body\n", "gone\n", "#1\n"}, at);
+    const Answers answers = AskQuestions({source, out_});
+    EXPECT_EQ(answers.outcome, Outcome::kHungUp);
+    EXPECT_EQ(source.asked().size(), at + 1);
+  }
+}
+
+// At the type question, shows the editor's paste hook `paste` once, then
+// gives every answer with Enter, which keeps its start, as the editor does
+// ("x" where the start is empty, since some answers are required).
+class PastingSource : public LineSource {
+ public:
+  explicit PastingSource(std::string paste) : paste_(std::move(paste)) {}
+
+  Line ReadLine(std::string_view /*prompt*/,
+                const EditOptions& options) override {
+    starts_.push_back(options.initial);
+    Line line;
+    if (starts_.size() == 1 && options.take_paste) {
+      taken_ = options.take_paste(paste_);
+      line.text = taken_.value_or("1");  // not taken: entry 1 is typed
+    } else {
+      line.text = options.initial.empty() ? "x" : options.initial;
+    }
+    line.text += '\n';
+    return line;
+  }
+  bool IsTerminal() const override { return true; }
+  bool EditsAnswers() const override { return true; }
+
+  // The start of each answer asked for, in turn.
+  const std::vector<std::string>& starts() const { return starts_; }
+  // What the paste made of the type's answer.
+  const std::optional<std::string>& taken() const { return taken_; }
+
+ private:
+  std::string paste_;
+  std::vector<std::string> starts_;
+  std::optional<std::string> taken_;
+};
+
+// A paste at the type question that reads as a message of one of the types
+// fills the starts of the questions, read as -amend's message is; any other
+// paste leaves every start as it was. The run starts from texts as -amend
+// gives them, to show which the paste takes the place of.
+TEST_F(QuestionsTest, PastedHeaderFillsTheStarts) {
+  const AnswerTexts before = {"", "旧范围", "旧描述", "旧正文", "旧变更", "#0"};
+  struct Case {
+    std::string_view name;
+    std::string paste;
+    std::optional<std::string> type;  // the type's answer after the paste
+    AnswerTexts want;                 // the start of each question
+  };
+  const Case cases[] = {
+      {"with scope",
+       "fix(登录): 修复超时",
+       "fix",
+       {"", "登录", "修复超时", "旧正文", "旧变更", "#0"}},
+      {"without scope",
+       "feat: 导出为 CSV",
+       "feat",
+       {"", "", "导出为 CSV", "旧正文", "旧变更", "#0"}},
+      {"Chinese scope with a slash",
+       "refactor(核心/解析器): 拆分模块",
+       "refactor",
+       {"", "核心/解析器", "拆分模块", "旧正文", "旧变更", "#0"}},
+      {"further lines",
+       "docs(readme): 更新\n补充安装步骤。\n\n第二段\n",
+       "docs",
+       {"", "readme", "更新", "补充安装步骤。\n\n第二段", "旧变更", "#0"}},
+      {"whole message",
+       "perf(io): 批量写入\n\n减少系统调用\n\nBREAKING CHANGE: 接口改名\n\n"
+       "Closes fix #9",
+       "perf",
+       {"", "io", "批量写入", "减少系统调用", "接口改名", "#9"}},
+      {"unknown type", "build(deps): bump x", std::nullopt, before},
+      {"type in capitals", "FIX(登录): 修复超时", std::nullopt, before},
+      {"no header", "修复登录超时\n第二行", std::nullopt, before},
+      {"number of a type", "2", std::nullopt, before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PastingSource source(c.paste);
+    Starts starts;
+    starts.texts = before;
+    // As the run reads a message, the commit side's reading.
+    starts.read_message = ParseMessage;
+    const Answers answers = AskQuestions({source, out_}, starts);
+    EXPECT_EQ(answers.outcome, Outcome::kAnswered);
+    EXPECT_EQ(source.taken(), c.type);
+    ASSERT_EQ(source.starts().size(), kFieldCount);
+    AnswerTexts got;
+    for (size_t i = 0; i < kFieldCount; ++i) {
+      got.values[i] = source.starts()[i];
+    }
+    EXPECT_EQ(got, c.want);
+    // Enter keeps each start: the type of the paste, or entry 1.
+    EXPECT_EQ(answers.texts[Field::kType], c.type.value_or("feat"));
+  }
 }
 
 }  // namespace

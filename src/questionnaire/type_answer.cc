@@ -32,10 +32,7 @@ const CommitType* FindCommitType(std::string_view answer) {
       return &CommitTypes[static_cast<size_t>(*number - 1)];
     }
   }
-  for (const CommitType& type : CommitTypes) {
-    if (type.Name == answer) return &type;
-  }
-  return nullptr;
+  return CommitTypeNamed(answer);
 }
 
 }  // namespace commitform

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "questionnaire/commit_types.h"
+#include "base/commit_types.h"
 
 namespace commitform {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "questionnaire/commit_types.h"
+#include "base/commit_types.h"
 
 namespace commitform {
 namespace {

@@ -40,11 +40,7 @@ int main(int argc, char** argv) {
     std::fwrite(message->data(), 1, message->size(), stdout);
     return 0;
   }
-  const commitform::ParsedAnswers answers = commitform::ParseMessage(*message);
-  for (const std::string* answer :
-       {&answers.type, &answers.scope, &answers.subject, &answers.body,
-        &answers.breaking_change, &answers.closes}) {
-    Print(*answer, '\0');
-  }
+  const commitform::AnswerTexts answers = commitform::ParseMessage(*message);
+  for (const std::string& answer : answers.values) Print(answer, '\0');
   return 0;
 }

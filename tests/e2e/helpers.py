@@ -73,6 +73,19 @@ def binary() -> str:
     return path
 
 
+def open_pty(test: unittest.TestCase) -> tuple:
+    """A new pseudo-terminal's two ends (master, slave). Where none can be
+    had the test fails, so that a machine without them cannot pass the
+    terminal tests unseen; COMMITFORM_SKIP_PTY_TESTS=1 skips them instead."""
+    try:
+        return os.openpty()
+    except OSError as e:
+        if os.environ.get("COMMITFORM_SKIP_PTY_TESTS") == "1":
+            test.skipTest(f"no pseudo-terminal: {e}")
+        test.fail(f"no pseudo-terminal: {e} "
+                  "(COMMITFORM_SKIP_PTY_TESTS=1 skips these tests)")
+
+
 @dataclass
 class Result:
     stdout: bytes

@@ -156,6 +156,36 @@ class GitReadTest(E2ETest):
                 self.commit_file(message)
                 self.assertEqual(self.read_answers(), expected)
 
+    def test_commits_in_any_encoding_are_read_as_their_text(self):
+        cases = [
+            ("ISO-8859-1", ["fix", "café", "naïve", "", "", ""]),
+            ("GB18030", ["feat", "登录", "更新文档说明", "正文", "", "7"]),
+            ("GBK", ["docs", "说明", "补充", "", "接口改名", ""]),
+        ]
+        for encoding, record in cases:
+            with self.subTest(encoding=encoding):
+                message = layout(*record).decode().encode(encoding)
+                self.git("config", "i18n.commitEncoding", encoding)
+                self.commit_file(message)
+                raw = self.git("cat-file", "commit", "HEAD")
+                self.assertIn(f"\nencoding {encoding}\n".encode(), raw)
+                self.assertIn(message.rstrip(b"\n"), raw)
+                self.assertEqual(self.read_answers(), record)
+
+    def test_traces_git_writes_are_not_read(self):
+        self.commit_file(layout("feat", "登录", "超时", "正文", "", ""))
+        expected = ["feat", "登录", "超时", "正文", "", ""]
+        for trace in ("GIT_TRACE_PERFORMANCE", "GIT_TRACE"):
+            with self.subTest(trace=trace):
+                env = dict(self.env, **{trace: "1"})
+                done = self.probe("answers", env=env)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual(
+                    [a.decode() for a in done.stdout.split(b"\0")[:-1]],
+                    expected)
+                done = self.probe("scopes", env=env)
+                self.assertEqual(done.stdout.decode().splitlines(), ["登录"])
+
     def test_scopes_of_the_last_thousand_commits(self):
         # Oldest first: 5 commits with a scope that falls out of the window,
         # then 1000: 400 of 登录, 300 of api, 100 of readme, 100 of ui (more

@@ -10,7 +10,7 @@ import unittest
 
 from helpers import (E2ETest, GIT_SUMMARY, INPUT_ENDED, LF, MENU, P_BODY,
                      P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE,
-                     QUESTIONS, answers, binary)
+                     QUESTIONS, answers, binary, open_pty)
 
 TYPE_ASKED = MENU + P_TYPE + LF
 
@@ -188,10 +188,7 @@ class TerminalTest(E2ETest):
         # At a terminal the end-of-input key (^D at the start of a line) makes
         # a required question ask again and an optional answer absent; the
         # next read waits for more.
-        try:
-            master, slave = os.openpty()
-        except OSError as e:
-            self.skipTest(f"no pseudo-terminal: {e}")
+        master, slave = open_pty(self)
         box = self.sandbox()
         with subprocess.Popen([binary()], stdin=slave, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=box.env(),
@@ -212,10 +209,7 @@ class TerminalTest(E2ETest):
         # Not canonical, no minimum count, no timeout: a read returns at once,
         # with nothing when nothing was typed. The program must wait for the
         # answer, not take that as the end-of-input key and ask again.
-        try:
-            master, slave = os.openpty()
-        except OSError as e:
-            self.skipTest(f"no pseudo-terminal: {e}")
+        master, slave = open_pty(self)
         mode = termios.tcgetattr(slave)
         mode[3] &= ~(termios.ICANON | termios.ECHO)
         mode[6][termios.VMIN] = 0

@@ -98,5 +98,98 @@ class RealGitTest(E2ETest):
                 self.assertEqual(self.last_message(), b"base")
                 self.assertEqual(self.commit_count(), 1)
 
+    def test_comment_lines_are_kept_whatever_the_configuration(self):
+        # (settings, a body that starts with what git would take for a
+        # comment under them)
+        cases = [
+            ([("commit.cleanup", "strip")], "#123 引入的回归"),
+            ([("commit.cleanup", "scissors")], "#123 引入的回归"),
+            ([("commit.cleanup", "strip"), ("core.commentChar", ";")],
+             "; 分号开头"),
+        ]
+        for n, (settings, body) in enumerate(cases):
+            with self.subTest(settings=settings):
+                for key, value in settings:
+                    self.git("config", key, value)
+                self.stage("a.txt", f"{n}\n")
+                result = self.run_commitform(
+                    [], answers("fix", "登录", "超时", body, "", "#7"))
+                self.assertEqual((result.stderr, result.status), (b"", 0))
+                self.assertEqual(
+                    self.last_message(),
+                    f"fix(登录): 超时\n\n{body}\n\nCloses fix #7".encode())
+                for key, _ in settings:
+                    self.git("config", "--unset", key)
+
+    def test_any_commit_encoding_records_the_confirmed_text(self):
+        subject = "更新文档说明 😀"
+        expected = f"fix(登录): {subject}\n\n正文".encode()
+        for encoding in ("GBK", "GB18030", "ISO-8859-1"):
+            with self.subTest(encoding=encoding):
+                self.git("config", "i18n.commitEncoding", encoding)
+                self.stage("a.txt", encoding)
+                result = self.run_commitform(
+                    [], answers("fix", "登录", subject, "正文", "", ""))
+                self.assertEqual((result.stderr, result.status), (b"", 0))
+                # Read back in any output encoding, the text is the same.
+                for output, codec in (("UTF-8", "utf-8"),
+                                      ("GB18030", "gb18030")):
+                    shown = self.git("-c", f"i18n.logOutputEncoding={output}",
+                                     "log", "-1", "--format=%B").stdout
+                    self.assertEqual(shown.rstrip(b"\n"),
+                                     expected.decode().encode(codec))
+                raw = self.git("cat-file", "commit", "HEAD").stdout
+                self.assertNotIn(b"\nencoding ", raw.split(b"\n\n")[0])
+
+    def test_users_own_environment_settings_still_reach_git(self):
+        hooks = os.path.join(self.box.root, "hooks")
+        os.mkdir(hooks)
+        ran = os.path.join(self.box.root, "hook-ran")
+        with open(os.path.join(hooks, "commit-msg"), "w") as f:
+            f.write(f"#!/bin/sh\ntouch '{ran}'\n")
+        os.chmod(os.path.join(hooks, "commit-msg"), 0o755)
+        env = dict(self.env, GIT_CONFIG_COUNT="2",
+                   GIT_CONFIG_KEY_0="core.hooksPath", GIT_CONFIG_VALUE_0=hooks,
+                   GIT_CONFIG_KEY_1="commit.cleanup",
+                   GIT_CONFIG_VALUE_1="strip")
+        self.stage("a.txt", "one\n")
+        result = self.box.run([], answers("feat", "x", "y", "#1 行", "", ""),
+                              env=env)
+        self.assertEqual((result.stderr, result.status), (b"", 0))
+        self.assertTrue(os.path.exists(ran), "the user's hooksPath was lost")
+        self.assertEqual(self.last_message(), "feat(x): y\n\n#1 行".encode())
+
+    def test_piped_runs_write_no_record_of_a_refused_commit(self):
+        hook = os.path.join(self.box.work, ".git", "hooks", "pre-commit")
+        with open(hook, "w") as f:
+            f.write("#!/bin/sh\necho no\nexit 1\n")
+        os.chmod(hook, 0o755)
+        self.stage("a.txt", "one\n")
+        result = self.run_commitform([], answers("feat", "x", "y", "", "", ""))
+        self.assertResult(result, QUESTIONS + b"no\n", 1)
+        self.assertFalse(os.path.exists(
+            os.path.join(self.box.work, ".git", "COMMIT_EDITMSG")))
+
+    def test_piped_run_with_nothing_staged_runs_git_once(self):
+        self.stage("a.txt", "one\n")
+        self.git("commit", "-q", "-m", "base")
+        calls = os.path.join(self.box.root, "calls")
+        bin_dir = os.path.join(self.box.root, "logging-bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "git"), "w") as f:
+            f.write(f"#!/bin/sh\necho \"$*\" >> '{calls}'\n"
+                    f"exec '{GIT}' \"$@\"\n")
+        os.chmod(os.path.join(bin_dir, "git"), 0o755)
+        report, status = self.git_commit_directly()
+        result = self.box.run([], answers("8", "x", "y", "", "", ""),
+                              env=dict(self.env,
+                                       PATH=bin_dir + ":" + self.env["PATH"]))
+        self.assertResult(result, QUESTIONS + report + LF, status)
+        with open(calls) as f:
+            lines = f.read().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"\Acommit -F \S+git_commit_[0-9]+\Z")
+
+
 if __name__ == "__main__":
     unittest.main()

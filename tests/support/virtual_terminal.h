@@ -1,8 +1,6 @@
 #ifndef COMMITFORM_TESTS_SUPPORT_VIRTUAL_TERMINAL_H_
 #define COMMITFORM_TESTS_SUPPORT_VIRTUAL_TERMINAL_H_
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <optional>
 #include <ostream>
@@ -12,6 +10,14 @@
 
 #include "base/utf8.h"
 #include "line_editor/char_width.h"
+
+// How the terminal reports bytes it does not understand: as a test failure,
+// or (where no test framework is linked, as in a fuzz target) as the caller
+// defines it before including this header. `message` is a stream insertion.
+#ifndef COMMITFORM_TERMINAL_FAILURE
+#include <gtest/gtest.h>
+#define COMMITFORM_TERMINAL_FAILURE(message) ADD_FAILURE() << message
+#endif
 
 namespace commitform {
 
@@ -56,11 +62,11 @@ class VirtualTerminal {
         pending_ = false;
         LineFeed();
       } else if (c < 0x20 || c == 0x7F) {
-        ADD_FAILURE() << "control byte " << static_cast<int>(c);
+        COMMITFORM_TERMINAL_FAILURE("control byte " << static_cast<int>(c));
       } else {
         Utf8Char ch = DecodeUtf8(bytes);
         if (ch.kind != Utf8Char::Kind::kValid) {
-          ADD_FAILURE() << "invalid UTF-8 written";
+          COMMITFORM_TERMINAL_FAILURE("invalid UTF-8 written");
           return;
         }
         Print(std::string(bytes.substr(0, ch.length)),
@@ -264,7 +270,7 @@ class VirtualTerminal {
     size_t end = 2;
     while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
     if (bytes.size() < 2 || bytes[1] != '[' || end == bytes.size()) {
-      ADD_FAILURE() << "unexpected escape sequence";
+      COMMITFORM_TERMINAL_FAILURE("unexpected escape sequence");
       return bytes.size();
     }
     std::string_view digits = bytes.substr(2, end - 2);
@@ -286,12 +292,12 @@ class VirtualTerminal {
         column_ = std::max(column_ - count, 0);
         break;
       case 'H':
-        EXPECT_TRUE(digits.empty());
+        if (!digits.empty()) COMMITFORM_TERMINAL_FAILURE("ESC[" << n << "H");
         row_ = top_;
         column_ = 0;
         break;
       case 'J':
-        EXPECT_TRUE(n == 0 || n == 2) << "ESC[" << n << "J";
+        if (n != 0 && n != 2) COMMITFORM_TERMINAL_FAILURE("ESC[" << n << "J");
         if (n == 2 || (row_ == top_ && column_ == 0)) {
           // Clearing the whole window moves what it shows into the
           // scrollback, as several terminals do.
@@ -303,7 +309,7 @@ class VirtualTerminal {
         RowAt(row_).wrapped = false;
         break;
       case 'K':
-        EXPECT_TRUE(digits.empty()) << "ESC[" << n << "K";
+        if (!digits.empty()) COMMITFORM_TERMINAL_FAILURE("ESC[" << n << "K");
         for (int c = column_; c < columns_; ++c) At(row_, c) = Cell{};
         RowAt(row_).wrapped = false;
         break;
@@ -327,7 +333,8 @@ class VirtualTerminal {
         }
         break;
       default:
-        ADD_FAILURE() << "unexpected sequence ending in " << bytes[end];
+        COMMITFORM_TERMINAL_FAILURE("unexpected sequence ending in "
+                                    << bytes[end]);
     }
     RowAt(row_);
     return end + 1;

@@ -16,11 +16,23 @@ import struct
 import subprocess
 import termios
 import threading
+import unittest
 
 import support
 from terminal import waiting_for_input
 
-_SIGNALS_SET_BY_PYTHON = (signal.SIGINT, signal.SIGPIPE, signal.SIGXFSZ)
+
+def open_pty() -> tuple:
+    """A new pseudo-terminal's two ends (master, slave). Where none can be
+    had the test fails, so that a machine without them cannot pass these
+    tests unseen; COMMITFORM_SKIP_PTY_TESTS=1 skips them instead."""
+    try:
+        return os.openpty()
+    except OSError as e:
+        if os.environ.get("COMMITFORM_SKIP_PTY_TESTS") == "1":
+            raise unittest.SkipTest(f"no pseudo-terminal: {e}") from None
+        raise AssertionError(f"no pseudo-terminal: {e} "
+                             "(COMMITFORM_SKIP_PTY_TESTS=1 skips these tests)") from None
 
 
 class PtyRun:
@@ -30,7 +42,7 @@ class PtyRun:
         pseudo-terminal: its controlling terminal if `controlling`, else
         only its standard input, output and error (as under `setsid`).
         `ignore` names signals the program inherits as ignored."""
-        self._master, slave = os.openpty()
+        self._master, slave = open_pty()
         fcntl.ioctl(self._master, termios.TIOCSWINSZ,
                     struct.pack("HHHH", rows, columns, 0, 0))
         self.slave = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
@@ -39,8 +51,7 @@ class PtyRun:
             os.setsid()
             if controlling:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            for s in _SIGNALS_SET_BY_PYTHON + (signal.SIGTERM, signal.SIGHUP):
-                signal.signal(s, signal.SIG_DFL)
+            support.default_signals()
             for s in ignore:
                 signal.signal(s, signal.SIG_IGN)
 

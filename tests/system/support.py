@@ -9,6 +9,7 @@ it saw.
 
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -60,6 +61,21 @@ def wait_until(condition, what: str, deadline: float = DEADLINE_SECONDS):
         time.sleep(0.02)
 
 
+def default_signals():
+    """Gives every signal its default action and lets every one through, in
+    a child about to start the program: the tests may run from a job that
+    came with some ignored or blocked (a background job, a CI runner), and
+    both survive exec. A test that needs one ignored says so after this."""
+    for number in signal.valid_signals():
+        if number in (signal.SIGKILL, signal.SIGSTOP):
+            continue
+        try:
+            signal.signal(number, signal.SIG_DFL)
+        except (OSError, ValueError):
+            pass  # not one a process may handle
+    signal.pthread_sigmask(signal.SIG_SETMASK, ())
+
+
 class Sandbox:
     """A temporary directory with bin/ (fake git), tmp/ (TMPDIR) and log/."""
 
@@ -80,10 +96,15 @@ class Sandbox:
         """Installs a fake git: a shell script with `body` after the #! line.
 
         In the script, $LOG is the log directory and $MESSAGE the path given
-        after -F (the last argument).
+        after -F (the last argument). The body is not run for what comes
+        before the questions: the check (a dry run) is answered at once, there
+        is something to commit, and the reads of the repository find nothing.
         """
         with open(self.git, "w") as f:
-            f.write('#!/bin/sh\nfor MESSAGE; do :; done\n' + body)
+            f.write('#!/bin/sh\n'
+                    'case " $* " in *" log "*|*" rev-parse "*) exit 1;; esac\n'
+                    '[ "$2" = --dry-run ] && exit 0\n'
+                    'for MESSAGE; do :; done\n' + body)
         os.chmod(self.git, 0o755)
 
     def env(self, **overrides) -> dict:

@@ -91,9 +91,11 @@ class _Pane:
     def _run(self, *args) -> str:
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.setdefault("TERM", "xterm")
+        # The server that the first command starts passes on to the panes
+        # the signals it found ignored or blocked, and the tests send them.
         done = subprocess.run(
             self._command(*args), stdin=subprocess.DEVNULL, capture_output=True,
-            env=env, timeout=30,
+            env=env, timeout=30, preexec_fn=support.default_signals,
         )
         if done.returncode != 0:
             raise AssertionError(
@@ -342,14 +344,15 @@ class Terminal(_Pane):
 
 
 class Shell(_Pane):
-    """An interactive bash with job control in a tmux pane of its own, for
-    what only a shell does: stopping and continuing jobs, bringing them to
-    the foreground, and ending with the window. Its prompt is "$ "."""
+    """An interactive shell with job control (bash, or `program` such as
+    dash) in a tmux pane of its own, for what only a shell does: stopping
+    and continuing jobs, bringing them to the foreground, and ending with
+    the window. Its prompt is "$ "."""
 
     PROMPT = "$ "
 
     def __init__(self, sandbox: support.Sandbox, width: int = 100,
-                 height: int = 30):
+                 height: int = 30, program: str = "bash"):
         self._tmux = support.require_tmux()
         self._socket = os.path.join(sandbox.root, "shell.sock")
         self.files = sandbox.root
@@ -360,7 +363,9 @@ class Shell(_Pane):
         shell = "env -i " + " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
         self._started = False
         self._run("new-session", "-d", "-x", str(width), "-y", str(height),
-                  "-c", sandbox.root, shell + " bash --norc --noprofile -i")
+                  "-c", sandbox.root,
+                  shell + (" bash --norc --noprofile -i" if program == "bash"
+                           else f" {shlex.quote(program)} -i"))
         self._started = True
 
     def command(self, line: str):

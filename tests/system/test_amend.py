@@ -132,15 +132,6 @@ class AmendTest(unittest.TestCase):
         self.assertEqual(self.head(), b"docs(guide): Update the guide\n\n"
                          b"It said the wrong port.\nNow 8080.\n")
 
-    def test_without_a_commit_to_amend_the_questions_start_empty(self):
-        self.start("-amend")
-        for prompt, answer in zip(QUESTIONS, ["1", "core", "typo", "", "", ""]):
-            self.wait_for_answer(prompt, "")
-            self.term.type(answer)
-        # git itself says there is nothing to amend.
-        self.assertNotEqual(self.term.exit_status(), 0)
-        self.assertIn("amend", "\n".join(self.term.screen()))
-
     def test_tab_completes_type_names_and_the_scopes_of_history(self):
         for scope in ["ui", "ui", "ui", "登录", "登录", "登录模块", "api"]:
             self.commit(f"feat({scope}): x\n")

@@ -409,7 +409,8 @@ class EditorTest(unittest.TestCase):
 
         def run(*args):
             return subprocess.run(tmux + list(args), check=True, capture_output=True,
-                                  stdin=subprocess.DEVNULL, timeout=30).stdout.decode()
+                                  stdin=subprocess.DEVNULL, timeout=30,
+                                  preexec_fn=support.default_signals).stdout.decode()
 
         # No history file: the shell would write it into the sandbox as the
         # sandbox is removed.

@@ -97,6 +97,33 @@ class EditorFaultTest(unittest.TestCase):
                 self.assertEqual(run.settings(), run.found)
                 run.close()
 
+    def test_keys_that_follow_the_last_answer_closely_are_not_left_to_the_terminal(self):
+        # Keys typed ahead with the Enter that ends the last answer, and
+        # those that follow them within moments, are the end of one burst
+        # (a paste, fast typing): the editor takes them all before it gives
+        # the terminal back. Left there, they would be echoed by the
+        # terminal into git's report while git runs, and then go to the
+        # shell.
+        self.start()
+        self.sandbox.write_git(FAKE_GIT + "sleep 0.5\necho done\n")
+        self.answer_up_to(P_CLOSES)
+        start = len(self.run_.output)
+        self.run_.write(b"#12\rmo")
+        finished = P_CLOSES.encode() + b"#12\r"
+        end = time.monotonic() + support.DEADLINE_SECONDS
+        while finished not in self.run_.output[start:]:
+            self.assertLess(time.monotonic(), end, "the answer was not finished")
+            time.sleep(0.001)
+        self.run_.write(b"re")
+        self.assertEqual(self.run_.wait(), 0)
+        self.assertEqual(self.sandbox.read_log("message"),
+                         b"feat(core): typo\n\nCloses fix #12")
+        output = self.run_.wait_for_output(lambda o: o.endswith(b"done\r\n"),
+                                           "git's report")
+        self.assertEqual(
+            output[output.rindex(finished):],
+            finished + b"\r\n" + PASTE_OFF + b"\r\nrecorded\r\ndone\r\n")
+
     def test_ending_signals_give_the_terminal_back(self):
         # Also where the terminal is not the controlling one (setsid), whose
         # foreground the editor cannot ask for. The cursor is left past the

@@ -39,17 +39,10 @@ def core_limit(size: int):
 no_core_files = core_limit(0)
 
 
-def default_signals():
-    # The test runner may itself have been started with these ignored, and an
-    # ignored signal stays ignored across exec.
-    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGPIPE):
-        signal.signal(sig, signal.SIG_DFL)
-
-
 def child_setup(*steps):
     def setup():
         no_core_files()
-        default_signals()
+        support.default_signals()
         for step in steps:
             step()
 

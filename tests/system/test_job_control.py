@@ -9,6 +9,7 @@ and after, as the shell itself records them (`stty -g`).
 """
 
 import os
+import shutil
 import signal
 import unittest
 
@@ -23,11 +24,11 @@ class JobControlTest(unittest.TestCase):
     def setUp(self):
         self.start()
 
-    def start(self):
+    def start(self, shell: str = "bash"):
         self.sandbox = support.Sandbox()
         self.addCleanup(self.sandbox.close)
         self.sandbox.write_git(FAKE_GIT)
-        self.shell = Shell(self.sandbox)
+        self.shell = Shell(self.sandbox, program=shell)
         self.addCleanup(self.shell.close)
         self.shell.wait_for_shell()
         # No core file from the quit signal.
@@ -132,6 +133,39 @@ class JobControlTest(unittest.TestCase):
                 self.finish_after_scope()
                 self.assert_committed(f"feat({edited}): t\n\n")
                 self.assert_settings_as_found()
+
+    def test_every_stop_gives_the_settings_back_under_a_shell_that_keeps_none(self):
+        # dash, unlike bash, does not put its own settings back when a job
+        # stops: left as the editor had them (no echo, no CR to NL), the
+        # shell could run no typed command. So each stop, not only the
+        # first, gives them back, and each fg takes the terminal again.
+        dash = shutil.which("dash")
+        if dash is None:
+            self.fail("dash is not installed; this test needs it")
+        self.start(shell=dash)
+        self.to_scope()
+        self.shell.text("core")
+        self.wait_for_line(P_SCOPE + "core")
+        pid = self.shell.program_pid()
+        for stop in range(3):
+            with self.subTest(stop=stop + 1):
+                self.shell.keys("C-z")
+                self.wait_for_stop_told(pid)
+                # A command typed now runs: the settings are the shell's.
+                self.record_settings(f"stopped{stop}")
+                path = os.path.join(self.sandbox.root, "{}")
+                with open(path.format("before")) as before, \
+                        open(path.format(f"stopped{stop}")) as stopped:
+                    self.assertEqual(stopped.read(), before.read())
+                self.shell.wait_for_shell()
+                self.shell.command("fg")
+                self.wait_for_line(P_SCOPE + "core")
+                self.wait_for_editor()
+        self.shell.text("s")
+        self.wait_for_line(P_SCOPE + "cores")
+        self.finish_after_scope()
+        self.assert_committed("feat(cores): t\n\n")
+        self.assert_settings_as_found()
 
     def wait_for_stop_told(self, pid: int):
         """Waits until the job is stopped and the shell, back at its prompt,

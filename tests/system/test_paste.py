@@ -3,12 +3,17 @@ terminals do, marked as pastes): lines pasted into the full description, the
 breaking change and the closed issues stay there; lines pasted at the first
 questions answer the questions that follow, and once they reach a paragraph
 answer they stay there; Alt-Enter breaks a paragraph answer by hand; a pasted
-tab is kept; an answer taller than the window is edited on screen.
+tab is kept; an answer taller than the window is edited on screen; a header
+pasted at the type question fills the type, scope and short description.
 
 Every case is checked on the screen, in the message that the fake git
-receives and in the terminal's settings before and after the run.
+receives (the real git's commit for the pasted header) and in the terminal's
+settings before and after the run.
 """
 
+import os
+import shutil
+import subprocess
 import unittest
 
 import support
@@ -214,6 +219,87 @@ class PasteTest(unittest.TestCase):
             if used == x:
                 return c
         return ""
+
+
+GIT = shutil.which("git")
+
+
+@unittest.skipIf(GIT is None, "git is not installed")
+class PastedHeaderTest(unittest.TestCase):
+    """A commit's first line pasted at the type question, with the real git
+    in a throw-away repository."""
+
+    COLUMNS = 100
+    QUESTIONS = [P_TYPE, P_SCOPE, P_SUBJECT, P_BODY, P_BREAKING, P_CLOSES]
+
+    def start(self):
+        """A throw-away repository with a change staged, and the program
+        started in it. Each run has a sandbox of its own: its own tmux
+        server and exit status."""
+        self.sandbox = support.Sandbox()
+        self.addCleanup(self.sandbox.close)
+        self.work = os.path.join(self.sandbox.root, "work")
+        os.mkdir(self.work)
+        self.env = {
+            "PATH": os.path.dirname(GIT) + ":/usr/bin:/bin",
+            "HOME": self.sandbox.root, "XDG_CONFIG_HOME": self.sandbox.root,
+            "GIT_CONFIG_NOSYSTEM": "1", "TERM": "xterm-256color",
+            "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org",
+            "GIT_COMMITTER_NAME": "A", "GIT_COMMITTER_EMAIL": "a@example.org",
+        }
+        self.git("init", "-q")
+        self.git("config", "commit.gpgsign", "false")
+        with open(os.path.join(self.work, "file"), "w") as f:
+            f.write("x\n")
+        self.git("add", "file")
+        self.term = Terminal(self.sandbox, width=self.COLUMNS, env=self.env,
+                             setup=f"cd {self.work}")
+        self.addCleanup(self.term.close)
+
+    def git(self, *args) -> bytes:
+        return subprocess.run(
+            [GIT, *args], cwd=self.work, env=dict(self.sandbox.env(), **self.env),
+            stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+
+    def wait_for_answer(self, prompt: str, text: str):
+        """The screen ends with `prompt` and `text` after it, and the editor
+        waits there."""
+        rows = layout(prompt, text, self.COLUMNS)
+        while rows and rows[-1] == "":
+            rows.pop()
+        self.term.wait_for_screen(lambda l: l[-len(rows):] == rows,
+                                  f"{text!r} after {prompt!r}")
+        self.term.wait_until_reading()
+
+    def test_a_pasted_header_fills_its_answers_and_waits_for_enter(self):
+        cases = [
+            # (pasted, the start of each question, the message recorded)
+            ("fix(登录): 修复超时",
+             ["fix", "登录", "修复超时", "", "", ""],
+             "fix(登录): 修复超时\n"),
+            ("perf: 批量写入\n减少系统调用\n\n第二段",
+             ["perf", "", "批量写入", "减少系统调用\n\n第二段", "", ""],
+             "perf(io): 批量写入\n\n减少系统调用\n\n第二段\n"),
+        ]
+        for pasted, starts, message in cases:
+            with self.subTest(pasted=pasted):
+                self.start()
+                self.term.wait_for_prompt(P_TYPE)
+                self.term.paste(pasted, bracketed=True)
+                for prompt, start in zip(self.QUESTIONS, starts):
+                    # Nothing is confirmed by the paste: each question shows
+                    # its start and waits.
+                    self.wait_for_answer(prompt, start)
+                    if not start and prompt == P_SCOPE:
+                        self.term.text("io")
+                        self.wait_for_answer(prompt, "io")
+                    self.term.key("Enter")
+                self.assertEqual(self.term.exit_status(), 0)
+                recorded = self.git("cat-file", "commit", "HEAD")
+                self.assertEqual(recorded.split(b"\n\n", 1)[1].decode(), message)
+                self.assertEqual(self.term.settings("after"),
+                                 self.term.settings("before"))
+                self.term.close()
 
 
 if __name__ == "__main__":

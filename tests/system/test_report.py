@@ -12,6 +12,7 @@ import signal
 import subprocess
 import unittest
 
+import pty_driver
 import support
 from support import MENU_LINES, P_BODY, P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE
 from terminal import Terminal
@@ -123,7 +124,7 @@ class TerminalGoneTest(unittest.TestCase):
             "head -c 1000000 /dev/zero | tr '\\0' x\n"
             ': > "$LOG/wrote"\n'
             "exit 3\n")
-        master, slave = os.openpty()
+        master, slave = pty_driver.open_pty()
 
         def setup():
             signal.signal(signal.SIGHUP, signal.SIG_IGN)

@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_QUESTIONNAIRE_WHITE_SPACE_H_
-#define COMMITFORM_QUESTIONNAIRE_WHITE_SPACE_H_
+#ifndef COMMITFORM_BASE_WHITE_SPACE_H_
+#define COMMITFORM_BASE_WHITE_SPACE_H_
 
 #include <string>
 #include <string_view>
@@ -64,4 +64,4 @@ class StreamTrimmer {
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_QUESTIONNAIRE_WHITE_SPACE_H_
+#endif  // COMMITFORM_BASE_WHITE_SPACE_H_

@@ -1,4 +1,4 @@
-#include "questionnaire/white_space.h"
+#include "base/white_space.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_QUESTIONNAIRE_COMMIT_TYPES_H_
-#define COMMITFORM_QUESTIONNAIRE_COMMIT_TYPES_H_
+#ifndef COMMITFORM_BASE_COMMIT_TYPES_H_
+#define COMMITFORM_BASE_COMMIT_TYPES_H_
 
 #include <array>
 #include <string_view>
@@ -25,6 +25,14 @@ inline constexpr std::array<CommitType, 8> CommitTypes = {{
     {"chore", "构建变动"},
 }};
 
+// The entry named exactly `name`; nullptr when none is.
+constexpr const CommitType* CommitTypeNamed(std::string_view name) {
+  for (const CommitType& type : CommitTypes) {
+    if (type.Name == name) return &type;
+  }
+  return nullptr;
+}
+
 }  // namespace commitform
 
-#endif  // COMMITFORM_QUESTIONNAIRE_COMMIT_TYPES_H_
+#endif  // COMMITFORM_BASE_COMMIT_TYPES_H_

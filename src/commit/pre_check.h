@@ -1,0 +1,29 @@
+#ifndef COMMITFORM_COMMIT_PRE_CHECK_H_
+#define COMMITFORM_COMMIT_PRE_CHECK_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commit/git_commit.h"
+
+namespace commitform {
+
+// The arguments after argument zero of the check: a dry run of the commit
+// with the run's own options, its untracked files not looked for.
+std::vector<std::string> CheckArguments(bool amend, bool sign);
+
+// Asks git whether the commit can be made in the repository's present state,
+// before any question is asked: git's own rules decide (a merge in
+// progress, an unborn branch, amending without a commit). One run of git,
+// found by the commit's rules on `env.search_path`, standard input on
+// /dev/null, no hook, git's environment with settings that keep its words
+// plain and cheap. nullopt when it can; otherwise what the run ends with:
+// git's trimmed words written to `env.out` and git's status, or, when git
+// did not run to its end, the failure and status GitCommit would give.
+std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
+                                                const GitEnvironment& env);
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_COMMIT_PRE_CHECK_H_
