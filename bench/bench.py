@@ -48,6 +48,12 @@ class Samples:
         self.rsss.append(rss)
         self.cpus.append(cpu)
 
+    # The median of this command's wall time over `other`'s, run by run: the
+    # commands took turns, so each pair ran under the same load and the
+    # machine's drift cancels out.
+    def paired_ratio(self, other):
+        return statistics.median(a / b for a, b in zip(self.walls, other.walls))
+
     wall = property(lambda self: statistics.median(self.walls))
     rss = property(lambda self: statistics.median(self.rsss))
     cpu = property(lambda self: statistics.median(self.cpus))
@@ -303,6 +309,11 @@ def run(b, args):
                     fmt_ms(full.wall), fmt_ms(bare.wall), fmt_ms(full.cpu),
                     fmt_ms(bare.cpu)),
                  "<= 1.10x", verdict(overhead <= 1.10 * env_adds)))
+    floor = full.paired_ratio(via_env)
+    rows.append(("1", "the default build (as the README's commands make it): "
+                 "full run / `env` running the fake git, median of the "
+                 "ratios run by run",
+                 "%.3fx" % floor, "<= 1.05x", verdict(floor <= 1.05)))
     rows.append(("1", "for scale: `env` running the fake git, minus the fake "
                  "git alone (one more process start)",
                  fmt_ms(via_env.wall - bare.wall), "(reported)", "-"))
@@ -369,6 +380,11 @@ def run(b, args):
                      "%.2f (%s); regular build %.2f"
                      % (static_t[0] / true_t, fmt_ms(static_t[0]),
                         author_t / true_t), "(reported)", "-"))
+    author_paired, true_paired = b.interleaved([author_cmd, true_cmd], b.runs)
+    floor = author_paired.paired_ratio(true_paired)
+    rows.append(("3", "the default build: start-up, `commitform -author` / "
+                 "`/bin/true`, median of the ratios run by run",
+                 "%.3fx" % floor, "<= 1.05x", verdict(floor <= 1.05)))
     rows.append(("3", "start-up: `commitform -author` vs `/bin/true`, peak RSS",
                  "%s vs %s" % (fmt_mib(author.rss), fmt_mib(true.rss)),
                  "(reported)", "-"))
@@ -439,6 +455,15 @@ def run(b, args):
                  % (fmt_mib(at_terminal.rss), fmt_mib(through_pipe.rss),
                     fmt_ms(at_terminal.wall), fmt_ms(through_pipe.wall)),
                  "terminal < 4 MiB", verdict(at_terminal.rss < 4 * 1024)))
+    # White space is held back until something follows it: a long run of it
+    # must not be held as long as it is.
+    env = dict(env, FAKE_GIT_SPACES="1")
+    (spaces,) = b.interleaved(
+        [b.commitform(stdin=b.answers, env=env,
+                      stdout=Drain(b.work, "pty").path)], b.scale_runs)
+    rows.append(("5", "git output of one `x` and 64 MiB of spaces (held back, "
+                 "then dropped): peak RSS at a pseudo-terminal",
+                 fmt_mib(spaces.rss), "< 4 MiB", verdict(spaces.rss < 4 * 1024)))
 
     print("## commitform benchmark")
     print()

@@ -98,12 +98,12 @@ class CpuClock:
 class Editor:
     """The program at a pseudo-terminal, its output read as it comes."""
 
-    def __init__(self, program, fake_git_dir):
+    def __init__(self, program, fake_git_dir, columns=COLUMNS, rows=ROWS, env=None):
         env = dict(os.environ, PATH=fake_git_dir + ":/usr/bin:/bin",
-                   TERM="xterm-256color", LANG="C.UTF-8")
+                   TERM="xterm-256color", LANG="C.UTF-8", **(env or {}))
         pid, fd = pty.fork()
         if pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
             try:
                 os.execve(program, [program], env)
             finally:

@@ -6,9 +6,10 @@
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 
 if(CPACK_GENERATOR STREQUAL "DEB")
-  if(CPACK_COMMITFORM_STATIC)
+  if(CPACK_COMMITFORM_LIBC_LINKED_IN)
     message(FATAL_ERROR "The Debian package is linked dynamically, as Debian "
-                        "wants: make it in a build without COMMITFORM_STATIC")
+                        "wants: make it in a build configured with "
+                        "-DCOMMITFORM_SHARED_LIBC=ON")
   endif()
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL program debian)

@@ -1,17 +1,32 @@
 # How the program is linked.
-#   default               the C++ runtime linked in, the C library shared
-#   COMMITFORM_STATIC=ON  everything linked in: one file that runs on any
-#                         Linux of the same architecture, whatever its C
-#                         library (the release archive, `cpack -G TGZ`)
+#   default                   everything linked in, position-independent
+#                             (static-pie), where the C library allows it:
+#                             the loader then maps and relocates no shared
+#                             library at each start, which was most of a
+#                             run's instructions. Elsewhere as below.
+#   COMMITFORM_SHARED_LIBC=ON the C++ runtime linked in, the C library shared
+#                             (as Debian wants: the Debian package)
+#   COMMITFORM_STATIC=ON      everything linked in, or fail: one file that
+#                             runs on any Linux of the same architecture,
+#                             whatever its C library (the release archive,
+#                             `cpack -G TGZ`)
 # The sanitizers bring their own runtime and want the shared one.
 include(CheckCXXSourceCompiles)
 
 option(COMMITFORM_STATIC
        "Link the program fully statically (for the release archive)" OFF)
+option(COMMITFORM_SHARED_LIBC
+       "Link the C library dynamically (for the Debian package)" OFF)
 if(COMMITFORM_STATIC AND (COMMITFORM_SANITIZE OR COMMITFORM_FUZZ))
   message(FATAL_ERROR "COMMITFORM_STATIC cannot be combined with "
                       "COMMITFORM_SANITIZE or COMMITFORM_FUZZ")
 endif()
+if(COMMITFORM_STATIC AND COMMITFORM_SHARED_LIBC)
+  message(FATAL_ERROR "COMMITFORM_STATIC cannot be combined with "
+                      "COMMITFORM_SHARED_LIBC")
+endif()
+# Whether the C library is linked into the program (for cpack).
+set(COMMITFORM_LIBC_LINKED_IN OFF)
 
 # commitform_link_flags(VAR FLAG...): VAR is true when a program links with
 # FLAG... given to this compiler. Not every compiler or platform has the
@@ -26,23 +41,33 @@ endfunction()
 
 if(COMMITFORM_SANITIZE OR COMMITFORM_FUZZ)
   # Nothing: the sanitizer runtime decides.
-elseif(COMMITFORM_STATIC)
-  # Position-independent where the C library can relocate itself, so that
-  # the program is still loaded at a random address.
+  return()
+endif()
+
+# Position-independent where the C library can relocate itself, so that the
+# program is still loaded at a random address.
+set(_commitform_static_pie OFF)
+if(NOT COMMITFORM_SHARED_LIBC)
   commitform_link_flags(COMMITFORM_HAVE_STATIC_PIE -static-pie)
+  set(_commitform_static_pie ${COMMITFORM_HAVE_STATIC_PIE})
+endif()
+if(COMMITFORM_STATIC AND NOT _commitform_static_pie)
   commitform_link_flags(COMMITFORM_HAVE_STATIC -static)
-  if(COMMITFORM_HAVE_STATIC_PIE)
-    target_link_options(commitform PRIVATE -static-pie)
-  elseif(COMMITFORM_HAVE_STATIC)
-    target_link_options(commitform PRIVATE -static)
-  else()
-    message(FATAL_ERROR "COMMITFORM_STATIC: this compiler cannot link "
-                        "statically (Debian: libc6-dev holds libc.a)")
-  endif()
+endif()
+
+if(_commitform_static_pie)
+  target_link_options(commitform PRIVATE -static-pie)
+  set(COMMITFORM_LIBC_LINKED_IN ON)
+elseif(COMMITFORM_STATIC AND COMMITFORM_HAVE_STATIC)
+  target_link_options(commitform PRIVATE -static)
+  set(COMMITFORM_LIBC_LINKED_IN ON)
+elseif(COMMITFORM_STATIC)
+  message(FATAL_ERROR "COMMITFORM_STATIC: this compiler cannot link "
+                      "statically (Debian: libc6-dev holds libc.a)")
 else()
   # The C++ runtime linked in: the loader then has no C++ library to map and
-  # relocate at each start, which was most of the start-up cost. Where the
-  # compiler cannot, the shared runtime is used.
+  # relocate at each start. Where the compiler cannot, the shared runtime is
+  # used.
   commitform_link_flags(COMMITFORM_HAVE_STATIC_RUNTIME
                         -static-libstdc++ -static-libgcc)
   if(COMMITFORM_HAVE_STATIC_RUNTIME)

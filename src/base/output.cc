@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/wait_ready.h"
+#include "base/system_call.h"
 
 namespace commitform {
 
@@ -22,9 +22,10 @@ void FdOutput::WriteParts(std::initializer_list<std::string_view> parts) {
   size_t first = 0;
   while (first < iov.size()) {
     // Linux caps one writev at IOV_MAX entries; we never come near it.
-    ssize_t n = writev(fd_, &iov[first], static_cast<int>(iov.size() - first));
+    ssize_t n = RetryOnInterrupt([&] {
+      return writev(fd_, &iov[first], static_cast<int>(iov.size() - first));
+    });
     if (n < 0) {
-      if (errno == EINTR) continue;
       // A non-blocking descriptor (the flag belongs to the open file, which
       // a parent may share) must not lose output: wait until it takes more.
       if ((errno == EAGAIN || errno == EWOULDBLOCK) &&

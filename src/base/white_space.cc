@@ -1,5 +1,7 @@
 #include "base/white_space.h"
 
+#include <algorithm>
+
 #include "base/utf8.h"
 
 namespace commitform {
@@ -48,15 +50,58 @@ void TrimSpaceInPlace(std::string& text) {
   text.erase(0, start);
 }
 
+void StreamTrimmer::HeldSpace::Append(std::string_view white_space) {
+  while (!white_space.empty()) {
+    const size_t length = DecodeUtf8(white_space).length;
+    const std::string_view character = white_space.substr(0, length);
+    // A byte repeated (the common run of spaces) is counted in one go.
+    size_t count = 1;
+    if (length == 1) {
+      count = std::min(white_space.find_first_not_of(character[0]),
+                       white_space.size());
+    }
+    if (runs_.empty() || runs_.back().character != character) {
+      runs_.push_back({std::string(character), 0});
+    }
+    runs_.back().count += count;
+    white_space.remove_prefix(length * count);
+  }
+}
+
+void StreamTrimmer::HeldSpace::WriteWith(std::string_view after, Output& out) {
+  // A short run goes out with `after` in one write, a long one in pieces of
+  // about this size.
+  constexpr size_t kPiece = 64 * 1024;
+  std::string piece;
+  for (const Run& run : runs_) {
+    for (size_t left = run.count; left > 0;) {
+      const size_t fit =
+          std::max<size_t>((kPiece - piece.size()) / run.character.size(), 1);
+      const size_t n = std::min(left, fit);
+      if (run.character.size() == 1) {
+        piece.append(n, run.character[0]);
+      } else {
+        for (size_t i = 0; i < n; ++i) piece.append(run.character);
+      }
+      left -= n;
+      if (piece.size() >= kPiece) {
+        out.Write(piece);
+        piece.clear();
+      }
+    }
+  }
+  out.WriteParts({piece, after});
+  runs_.clear();
+}
+
 void StreamTrimmer::TakeCharacter(std::string_view character, bool is_space,
                                   Output& out) {
   if (is_space) {
-    if (started_) held_.append(character);
+    if (started_) held_.Append(character);
     return;
   }
   started_ = true;
-  out.WriteParts({held_, character});
-  held_.clear();
+  held_.WriteWith(character, out);
 }
 
 void StreamTrimmer::Feed(std::string_view piece, Output& out) {
@@ -98,17 +143,16 @@ void StreamTrimmer::Feed(std::string_view piece, Output& out) {
     }
   }
   if (shown_end > kept) {
-    out.WriteParts({held_, piece.substr(kept, shown_end - kept)});
-    held_.clear();
+    held_.WriteWith(piece.substr(kept, shown_end - kept), out);
     kept = shown_end;
   }
-  if (started_) held_.append(piece.substr(kept, pos - kept));
+  if (started_) held_.Append(piece.substr(kept, pos - kept));
   partial_ = piece.substr(pos);
 }
 
 void StreamTrimmer::End(Output& out) {
-  if (!partial_.empty()) out.WriteParts({held_, partial_});
-  held_.clear();
+  if (!partial_.empty()) held_.WriteWith(partial_, out);
+  held_.Clear();
   partial_.clear();
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/output.h"
 
@@ -23,8 +24,9 @@ void TrimSpaceInPlace(std::string& text);
 // dropped when the text ends with it. A character split between two pieces
 // is judged whole. Whatever the pieces, what is written in all is exactly
 // TrimSpace of the whole text. Holds only the run of white space it is
-// waiting on and at most three bytes of a split character; a run too long
-// for memory throws std::bad_alloc (what was written stays written).
+// waiting on, as counts of repeated characters (a run of a single kind takes
+// a few bytes however long it is), and at most three bytes of a split
+// character.
 class StreamTrimmer {
  public:
   // Writes what of the text so far can be told apart from trailing white
@@ -38,8 +40,25 @@ class StreamTrimmer {
   // One whole character (or invalid byte) of the text.
   void TakeCharacter(std::string_view character, bool is_space, Output& out);
 
+  // White space held back: runs of one character repeated.
+  class HeldSpace {
+   public:
+    // Appends whole white-space characters.
+    void Append(std::string_view white_space);
+    // Writes what is held, then `after`, and holds nothing more.
+    void WriteWith(std::string_view after, Output& out);
+    void Clear() { runs_.clear(); }
+
+   private:
+    struct Run {
+      std::string character;
+      size_t count;
+    };
+    std::vector<Run> runs_;
+  };
+
   bool started_ = false;  // a character other than white space was seen
-  std::string held_;      // white space since the last other character
+  HeldSpace held_;        // white space since the last other character
   std::string partial_;   // the start of a character split between pieces
 };
 

@@ -224,6 +224,35 @@ TEST(StreamTrimmerTest, RandomTextsAndSplits) {
   }
 }
 
+// Long runs of white space of mixed kinds, held across many pieces cut
+// inside characters, come out byte for byte, also where a run is longer than
+// what is written at once.
+TEST(StreamTrimmerTest, LongMixedRunsOfWhiteSpace) {
+  const struct {
+    std::string_view character;
+    size_t count;
+  } runs[] = {
+      {" ", 200000}, {"\u3000", 50001}, {"\t", 3},   {" ", 1},
+      {"\u3000", 1}, {"\u00A0", 40000}, {"\r\n", 2}, {" ", 70000},
+  };
+  std::string white_space;
+  for (const auto& run : runs) {
+    for (size_t i = 0; i < run.count; ++i) white_space.append(run.character);
+  }
+  const std::string text =
+      "\u3000 a" + white_space + "b" + white_space + "\xE3" + white_space;
+  std::vector<size_t> cuts;
+  for (size_t at = 4099; at < text.size(); at += 4099) cuts.push_back(at);
+  const std::string want(TrimSpace(text));
+  ASSERT_EQ(want.size(), 1 + 2 * white_space.size() + 2);
+  EXPECT_TRUE(Streamed(text, cuts) == want);
+  // Each run of white space whole in a piece of its own.
+  const size_t first = std::string_view("\u3000 a").size();
+  const size_t second = first + white_space.size() + 1;
+  EXPECT_TRUE(Streamed(text, {first, first + white_space.size(), second,
+                              second + white_space.size()}) == want);
+}
+
 // What can be told apart from trailing white space is written as soon as
 // its piece arrives; white space waits for what follows it.
 TEST(StreamTrimmerTest, WritesEachPieceAsFarAsItIsDecided) {

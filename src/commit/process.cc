@@ -16,6 +16,7 @@
 #include <new>
 
 #include "base/scoped_fd.h"
+#include "base/system_call.h"
 
 extern char** environ;
 
@@ -136,12 +137,13 @@ class Child {
         if (errno != EINTR) fds[0].revents = POLLIN;
       }
       if (fds[0].revents != 0) {
-        ssize_t n = read(read_fd_, chunk, sizeof chunk);
+        ssize_t n = RetryOnInterrupt(
+            [&] { return read(read_fd_, chunk, sizeof chunk); });
         if (n > 0) {
           const auto size = static_cast<size_t>(n);
           owed_ -= std::min(owed_, size);
           sink.Take(std::string_view(chunk, size));
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        } else if (n == 0 || errno != EAGAIN) {
           return;  // the pipe has ended
         }
       }
@@ -175,10 +177,8 @@ class Child {
   // True once the child has been reaped. A failed wait gives up watching:
   // the pipe is then read to its end, as nothing tells when the child ends.
   bool Reap(int flags) {
-    pid_t reaped;
-    do {
-      reaped = waitpid(pid_, &wait_status_, flags);
-    } while (reaped < 0 && errno == EINTR);
+    const pid_t reaped =
+        RetryOnInterrupt([&] { return waitpid(pid_, &wait_status_, flags); });
     if (reaped < 0) {
       wait_error_ = errno;
       watching_ = false;

@@ -12,6 +12,7 @@
 #include "base/commit_types.h"
 #include "base/message_fields.h"
 #include "base/scoped_fd.h"
+#include "base/system_call.h"
 #include "commit/commit.h"
 #include "commit/git_read.h"
 #include "commit/message.h"
@@ -52,12 +53,10 @@ std::optional<FileRead> ReadFile(const std::string& path) {
   FileRead file{{}, info.st_mtim};
   char chunk[16 * 1024];
   for (;;) {
-    const ssize_t n = read(fd.get(), chunk, sizeof chunk);
+    const ssize_t n =
+        RetryOnInterrupt([&] { return read(fd.get(), chunk, sizeof chunk); });
     if (n == 0) return file;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     file.text.append(chunk, static_cast<size_t>(n));
   }
 }
@@ -68,11 +67,9 @@ bool WriteFile(const std::string& path, std::string_view text) {
       open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return false;
   while (!text.empty()) {
-    const ssize_t n = write(fd.get(), text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return write(fd.get(), text.data(), text.size()); });
+    if (n < 0) return false;
     text.remove_prefix(static_cast<size_t>(n));
   }
   return true;

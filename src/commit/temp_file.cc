@@ -6,14 +6,16 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/system_call.h"
+
 namespace commitform {
 
 std::optional<uint32_t> SystemRandom() {
   uint32_t value;
-  for (;;) {
-    if (getentropy(&value, sizeof value) == 0) return value;
-    if (errno != EINTR) return std::nullopt;
+  if (RetryOnInterrupt([&] { return getentropy(&value, sizeof value); }) != 0) {
+    return std::nullopt;
   }
+  return value;
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
@@ -37,10 +39,9 @@ Status TempFile::Create(std::string_view dir, std::string_view prefix,
     std::optional<uint32_t> number = random();
     if (!number) return Status::FromErrno("getentropy", base + "*", errno);
     std::string path = base + std::to_string(*number);
-    int fd;
-    do {
-      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    int fd = RetryOnInterrupt([&] {
+      return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    });
     if (fd >= 0) {
       file->emplace(TempFile(fd, std::move(path)));
       return Status::Ok();
@@ -52,9 +53,9 @@ Status TempFile::Create(std::string_view dir, std::string_view prefix,
 
 Status TempFile::WriteAll(std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = write(fd_, data.data(), data.size());
+    ssize_t n =
+        RetryOnInterrupt([&] { return write(fd_, data.data(), data.size()); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       return Status::FromErrno("write", path_, errno);
     }
     data.remove_prefix(static_cast<size_t>(n));

@@ -2,9 +2,11 @@
 
 #include <csignal>
 
+#include "base/memory.h"
 #include "entry/run.h"
 
 int main(int argc, char** argv) {
+  commitform::GiveLargeBlocksBack();
   // A closed output pipe must end the program even when the parent started
   // it with SIGPIPE ignored or blocked. An inherited ignored SIGCHLD would
   // make the kernel reap git itself and lose its exit status. Past the

@@ -16,11 +16,28 @@ constexpr WidthRange kWidthRanges[] = {
 #include "line_editor/char_width_table.inc"
 };
 
+// The range of the table that holds `cp`, or an empty one.
+constexpr WidthRange RangeHolding(char32_t cp) {
+  for (const WidthRange& range : kWidthRanges) {
+    if (range.first <= cp && cp <= range.last) return range;
+  }
+  return {1, 0, 1};
+}
+
+// The ranges of the characters most answers are made of beyond ASCII (the
+// CJK ideographs, the Hangul syllables), taken from the table as it is
+// compiled: a character in them is found without a search.
+constexpr WidthRange kCommonRanges[] = {RangeHolding(0x4E00),
+                                        RangeHolding(0xAC00)};
+
 }  // namespace
 
 int CharWidth(char32_t cp) {
   // Nothing below U+0300 is in the table.
   if (cp < 0x300) return 1;
+  for (const WidthRange& range : kCommonRanges) {
+    if (range.first <= cp && cp <= range.last) return range.width;
+  }
   const WidthRange* end = std::end(kWidthRanges);
   const WidthRange* range = std::upper_bound(
       std::begin(kWidthRanges), end, cp,

@@ -467,11 +467,11 @@ EditModel::Outcome EditModel::MoveByRow(bool up) {
   }
   // The row's places run to the next row's start, or through the line
   // break or the text's end that ends it.
-  const size_t from = rows_.start(target);
+  const size_t from = rows_.start(content, target);
   size_t to = content.size();
   bool through = true;
   if (rows_.Reach(content, target + 2) >= target + 2) {
-    to = rows_.start(target + 1);
+    to = rows_.start(content, target + 1);
     through = content.Byte(to - 1) == '\n';
     if (through) --to;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "line_editor/candidate_read.h"
@@ -107,6 +108,10 @@ class EditModel {
   // paste's first line break (line breaks as LF, checked as any paste is),
   // for the answers that follow. Empty otherwise.
   std::string TakeRest();
+
+  // After kAccept: the answer, moved out of the model, which is not used
+  // again.
+  std::string TakeText() { return std::move(text_); }
 
   // After kListCandidates: the completions of the answer, in the order the
   // candidates came, and which of them the answer now is (after the Tab

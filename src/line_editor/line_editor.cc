@@ -346,15 +346,15 @@ void LineEditor::Session::WriteDrawing(const std::string& bytes,
 
 LineEditor::Answer LineEditor::Session::Accept() {
   hold_.NoteWayToEnd("");
-  editor_.out_.Write(renderer_.Finish(model_.text(), editor_.Size()));
+  renderer_.Finish(model_.text(), editor_.Size(), editor_.out_);
   hold_.NoteFinished();
   // A line break pasted into a one-line answer ends it; the rest of the
   // paste answers the questions that follow.
   editor_.carried_paste_ = model_.TakeRest();
   editor_.TakeWhatIsReady(cr_at_end_);
-  editor_.history_.Add(model_.text());
   Answer answer;
-  answer.text = model_.text();
+  answer.text = model_.TakeText();
+  editor_.history_.Add(answer.text);
   return answer;
 }
 

@@ -78,52 +78,106 @@ RowWalk WalkRow(const PromptedText& content, size_t from, int column,
   }
 }
 
+namespace {
+
+// Rows that start closer than this to the last row kept are walked again
+// when asked for, rather than kept.
+constexpr size_t kMarkSpan = 64;
+
+}  // namespace
+
 void RowLayout::Reset(int columns) {
   columns_ = std::max(columns, 1);
-  starts_.assign(1, 0);
+  marks_.assign(1, {0, 0});
+  rows_ = 1;
+  last_start_ = 0;
   complete_ = false;
 }
 
 void RowLayout::Invalidate(size_t offset) {
   // A row's start depends on the text before it and on the character at it
   // (which may not have fitted in the row before): both lie before `offset`
-  // when the start does.
-  auto first_changed =
-      std::lower_bound(starts_.begin() + 1, starts_.end(), offset);
-  starts_.erase(first_changed, starts_.end());
+  // when the start does. The rows after the last mark kept are laid out
+  // again.
+  if (last_start_ < offset) {
+    complete_ = false;
+    return;
+  }
+  auto first_changed = std::lower_bound(
+      marks_.begin() + 1, marks_.end(), offset,
+      [](const Mark& mark, size_t at) { return mark.offset < at; });
+  marks_.erase(first_changed, marks_.end());
+  rows_ = marks_.back().row + 1;
+  last_start_ = marks_.back().offset;
   complete_ = false;
 }
 
 bool RowLayout::LayOneMore(const PromptedText& content) {
   if (complete_) return false;
-  const RowWalk walk = WalkRow(content, starts_.back(), 0, columns_,
+  const RowWalk walk = WalkRow(content, last_start_, 0, columns_,
                                std::string_view::npos, nullptr);
   if (walk.end == RowWalk::End::kContentEnd) {
     complete_ = true;
     return false;
   }
-  starts_.push_back(walk.at);
+  last_start_ = walk.at;
+  ++rows_;
+  if (last_start_ - marks_.back().offset >= kMarkSpan) {
+    marks_.push_back({rows_ - 1, last_start_});
+  }
   return true;
 }
 
 size_t RowLayout::Reach(const PromptedText& content, size_t rows) {
-  while (starts_.size() < rows && LayOneMore(content)) {
+  while (rows_ < rows && LayOneMore(content)) {
   }
-  return starts_.size();
+  return rows_;
+}
+
+const RowLayout::Mark& RowLayout::MarkOfRow(size_t row) const {
+  return *(std::upper_bound(
+               marks_.begin(), marks_.end(), row,
+               [](size_t r, const Mark& mark) { return r < mark.row; }) -
+           1);
+}
+
+const RowLayout::Mark& RowLayout::MarkBefore(size_t at) const {
+  return *(std::upper_bound(
+               marks_.begin(), marks_.end(), at,
+               [](size_t a, const Mark& mark) { return a < mark.offset; }) -
+           1);
+}
+
+size_t RowLayout::start(const PromptedText& content, size_t row) const {
+  if (row + 1 == rows_) return last_start_;
+  const Mark& mark = MarkOfRow(row);
+  size_t at = mark.offset;
+  for (size_t r = mark.row; r < row; ++r) {
+    at = WalkRow(content, at, 0, columns_, std::string_view::npos, nullptr).at;
+  }
+  return at;
 }
 
 size_t RowLayout::RowOf(const PromptedText& content, size_t at) {
-  while (starts_.back() <= at && LayOneMore(content)) {
+  while (last_start_ <= at && LayOneMore(content)) {
   }
-  return static_cast<size_t>(
-             std::upper_bound(starts_.begin(), starts_.end(), at) -
-             starts_.begin()) -
-         1;
+  if (last_start_ <= at) return rows_ - 1;
+  // The row is among the known ones, after the last mark before `at`.
+  const Mark& mark = MarkBefore(at);
+  size_t row = mark.row;
+  size_t from = mark.offset;
+  for (;;) {
+    const RowWalk walk =
+        WalkRow(content, from, 0, columns_, std::string_view::npos, nullptr);
+    if (walk.end == RowWalk::End::kContentEnd || walk.at > at) return row;
+    from = walk.at;
+    ++row;
+  }
 }
 
 int RowLayout::ColumnAt(const PromptedText& content, size_t row,
                         size_t at) const {
-  return WalkRow(content, starts_[row], 0, columns_, at, nullptr).column;
+  return WalkRow(content, start(content, row), 0, columns_, at, nullptr).column;
 }
 
 }  // namespace commitform

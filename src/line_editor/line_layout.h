@@ -66,6 +66,11 @@ RowWalk WalkRow(const PromptedText& content, size_t from, int column,
 // The rows of a PromptedText at one width, found from the start as far as
 // they are asked for and kept: the rows before a change stay valid, so a key
 // lays out only the rows it needs, from the change on.
+//
+// Rows are kept as the starts of some of them, no two closer than a few
+// dozen bytes, and the rows between are walked again when asked for: in a
+// narrow window, where a row holds a character or two, the layout then takes
+// a small part of the text's size rather than several times it.
 class RowLayout {
  public:
   // Forgets every row; rows are `columns` wide from now on.
@@ -87,15 +92,26 @@ class RowLayout {
   // The column where offset `at` of row `row` is drawn.
   int ColumnAt(const PromptedText& content, size_t row, size_t at) const;
   // Where row `row` starts; the row must be known.
-  size_t start(size_t row) const { return starts_[row]; }
+  size_t start(const PromptedText& content, size_t row) const;
 
  private:
+  // A row's start kept.
+  struct Mark {
+    size_t row;
+    size_t offset;
+  };
+
   // Lays out the row after the last known one, if there is one.
   bool LayOneMore(const PromptedText& content);
+  // The last mark at or before row `row`, or before offset `at`.
+  const Mark& MarkOfRow(size_t row) const;
+  const Mark& MarkBefore(size_t at) const;
 
   int columns_ = 1;
-  std::vector<size_t> starts_ = {0};  // of the rows known, ascending
-  bool complete_ = false;             // the last of starts_ is the last row
+  std::vector<Mark> marks_ = {{0, 0}};  // ascending, the first row's first
+  size_t rows_ = 1;                     // rows known
+  size_t last_start_ = 0;               // where the last known row starts
+  bool complete_ = false;               // the last known row is the last row
 };
 
 }  // namespace commitform

@@ -136,82 +136,113 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
   const ScreenSize window = Usable(size);
   const PromptedText content(prompt_, text);
   const bool changed = changed_from != kNone;
-  if (changed) changed_from = std::min(changed_from, text.size());
+  const size_t change_at =
+      changed ? prompt_.size() + std::min(changed_from, text.size()) : kNone;
+  std::string out;
   if (!drawn_ || !(window == size_)) {
-    const bool same_width = drawn_ && window.columns == size_.columns;
-    std::string out = ReturnAfterResize(window);
-    if (!same_width) {
-      layout_.Reset(window.columns);
-    } else if (changed) {
-      layout_.Invalidate(prompt_.size() + changed_from);
-    }
-    DrawWhole(out, content, cursor, same_width);
+    DrawResized(out, window, content, cursor, change_at);
     Remember(content, text, cursor, true);
     return out;
   }
-  if (changed) layout_.Invalidate(prompt_.size() + changed_from);
-
-  const size_t rows = static_cast<size_t>(size_.rows);
+  if (changed) layout_.Invalidate(change_at);
   const CursorRows place = PlaceCursor(content, cursor);
-  const size_t row = place.row;
-  const int column = place.column;
-  const size_t top = ChooseTop(content, row, place.first, true, anchored_);
-  const size_t last = LastShown(content, top);
-
-  bool has_change = false;
-  Spot change;
-  if (changed) {
-    change = ChangeStart(content, prompt_.size() + changed_from);
-    if (change.row < top) change = {top, 0, layout_.start(top)};
-    has_change = change.row <= last;
-  }
-  std::string out;
-  // Draws from `from` to the last row shown, erasing what was there.
-  auto redraw = [&](Spot from) {
-    MoveTo(out, {static_cast<int>(from.row - top_), from.column});
-    EraseBelow(out);
-    Write(out, content, from, last);
-    rows_shown_ = static_cast<int>(last - top_ + 1);
-  };
-  if (top == top_) {
-    if (has_change) redraw(change);
-  } else if (anchored_ && top > top_ && top - top_ < rows) {
-    // Forward a few rows: the rows that stay move up, the new ones are drawn
-    // below them. Deleting lines pushes nothing into the scrollback.
-    const size_t gone = top - top_;
-    MoveTo(out, {0, 0});
-    AppendSequence(out, gone, 'M');
-    const size_t kept =
-        static_cast<size_t>(rows_shown_) > gone ? rows_shown_ - gone : 0;
-    top_ = top;
-    rows_shown_ = static_cast<int>(kept);
-    if (has_change && change.row < top + kept) {
-      redraw(change);
-    } else if (top + kept <= last) {
-      redraw({top + kept, 0, layout_.start(top + kept)});
-    }
-  } else if (anchored_ && top < top_ && top_ - top < rows &&
-             !(has_change && change.row < top_)) {
-    // Back a few rows: the rows shown move down, the new ones are drawn
-    // above them.
-    const size_t added = top_ - top;
-    MoveTo(out, {0, 0});
-    AppendSequence(out, added, 'L');
-    const int shown =
-        std::min(rows_shown_ + static_cast<int>(added), static_cast<int>(rows));
-    top_ = top;
-    Write(out, content, {top, 0, layout_.start(top)}, top + added - 1);
-    rows_shown_ = shown;
-    if (has_change) redraw(change);
+  const Frame frame = FrameFor(content, place, change_at);
+  const size_t rows = static_cast<size_t>(size_.rows);
+  if (frame.top == top_) {
+    if (frame.has_change) Redraw(out, content, frame.change, frame.last);
+  } else if (anchored_ && frame.top > top_ && frame.top - top_ < rows) {
+    ScrollForward(out, content, frame);
+  } else if (anchored_ && frame.top < top_ && top_ - frame.top < rows &&
+             !(frame.has_change && frame.change.row < top_)) {
+    ScrollBack(out, content, frame);
   } else {
-    MoveTo(out, {0, 0});
-    top_ = top;
-    redraw({top, 0, layout_.start(top)});
+    Jump(out, content, frame);
   }
   if (rows_shown_ == size_.rows) anchored_ = true;
-  MoveTo(out, {static_cast<int>(row - top_), column});
+  MoveTo(out, {static_cast<int>(place.row - top_), place.column});
   Remember(content, text, cursor, changed);
   return out;
+}
+
+void LineRenderer::DrawResized(std::string& out, ScreenSize window,
+                               const PromptedText& content, size_t cursor,
+                               size_t change_at) {
+  const bool same_width = drawn_ && window.columns == size_.columns;
+  out = ReturnAfterResize(window);
+  if (!same_width) {
+    layout_.Reset(window.columns);
+  } else if (change_at != kNone) {
+    layout_.Invalidate(change_at);
+  }
+  DrawWhole(out, content, cursor, same_width);
+}
+
+LineRenderer::Frame LineRenderer::FrameFor(const PromptedText& content,
+                                           const CursorRows& place,
+                                           size_t change_at) {
+  Frame frame;
+  frame.top = ChooseTop(content, place.row, place.first, true, anchored_);
+  frame.last = LastShown(content, frame.top);
+  if (change_at != kNone) {
+    frame.change = ChangeStart(content, change_at);
+    if (frame.change.row < frame.top)
+      frame.change = RowStart(content, frame.top);
+    frame.has_change = frame.change.row <= frame.last;
+  }
+  return frame;
+}
+
+void LineRenderer::Redraw(std::string& out, const PromptedText& content,
+                          Spot from, size_t last) {
+  MoveTo(out, {static_cast<int>(from.row - top_), from.column});
+  EraseBelow(out);
+  Write(out, content, from, last);
+  rows_shown_ = static_cast<int>(last - top_ + 1);
+}
+
+void LineRenderer::ScrollForward(std::string& out, const PromptedText& content,
+                                 const Frame& frame) {
+  // The rows that stay move up, the new ones are drawn below them. Deleting
+  // lines pushes nothing into the scrollback.
+  const size_t gone = frame.top - top_;
+  MoveTo(out, {0, 0});
+  AppendSequence(out, gone, 'M');
+  const size_t shown = static_cast<size_t>(rows_shown_);
+  const size_t kept = shown > gone ? shown - gone : 0;
+  top_ = frame.top;
+  rows_shown_ = static_cast<int>(kept);
+  if (frame.has_change && frame.change.row < top_ + kept) {
+    Redraw(out, content, frame.change, frame.last);
+  } else if (top_ + kept <= frame.last) {
+    Redraw(out, content, RowStart(content, top_ + kept), frame.last);
+  }
+}
+
+void LineRenderer::ScrollBack(std::string& out, const PromptedText& content,
+                              const Frame& frame) {
+  // The rows shown move down, the new ones are drawn above them; no change
+  // lies above the rows shown.
+  const size_t added = top_ - frame.top;
+  MoveTo(out, {0, 0});
+  AppendSequence(out, added, 'L');
+  const int shown = std::min(rows_shown_ + static_cast<int>(added), size_.rows);
+  top_ = frame.top;
+  Write(out, content, RowStart(content, top_), top_ + added - 1);
+  rows_shown_ = shown;
+  if (frame.has_change) Redraw(out, content, frame.change, frame.last);
+}
+
+void LineRenderer::Jump(std::string& out, const PromptedText& content,
+                        const Frame& frame) {
+  // Too far to scroll, or not anchored to the window's top: all anew.
+  MoveTo(out, {0, 0});
+  top_ = frame.top;
+  Redraw(out, content, RowStart(content, top_), frame.last);
+}
+
+LineRenderer::Spot LineRenderer::RowStart(const PromptedText& content,
+                                          size_t row) const {
+  return {row, 0, layout_.start(content, row)};
 }
 
 std::string LineRenderer::DrawAnew(std::string_view text, size_t cursor,
@@ -245,7 +276,30 @@ std::string LineRenderer::DrawFromScratch(std::string_view start,
   return out;
 }
 
+namespace {
+
+// Keeps what is written, for the drawing returned whole.
+class Collected : public Output {
+ public:
+  void WriteParts(std::initializer_list<std::string_view> parts) override {
+    for (std::string_view part : parts) text.append(part);
+  }
+  std::string text;
+};
+
+// How much of Finish's writing is held before it is written.
+constexpr size_t kFinishPiece = 64 * 1024;
+
+}  // namespace
+
 std::string LineRenderer::Finish(std::string_view text, ScreenSize size) {
+  Collected out;
+  Finish(text, size, out);
+  return std::move(out.text);
+}
+
+void LineRenderer::Finish(std::string_view text, ScreenSize size,
+                          Output& written) {
   const ScreenSize window = Usable(size);
   std::string out;
   if (!drawn_ || !(window == size_)) {
@@ -271,10 +325,14 @@ std::string LineRenderer::Finish(std::string_view text, ScreenSize size) {
       on_empty_row = true;
     }
     at = walk.at;
+    if (out.size() >= kFinishPiece) {
+      written.Write(out);
+      out.clear();
+    }
   }
   if (!on_empty_row) out.append("\r\n");
+  written.Write(out);
   finished_ = true;
-  return out;
 }
 
 std::string LineRenderer::ToEnd(ScreenSize size) const {
@@ -349,7 +407,7 @@ void LineRenderer::DrawWhole(std::string& out, const PromptedText& content,
   const CursorRows place = PlaceCursor(content, cursor);
   top_ = ChooseTop(content, place.row, place.first, keep_top, false);
   const size_t last = LastShown(content, top_);
-  Write(out, content, {top_, 0, layout_.start(top_)}, last);
+  Write(out, content, RowStart(content, top_), last);
   rows_shown_ = static_cast<int>(last - top_ + 1);
   if (rows_shown_ == size_.rows) anchored_ = true;
   MoveTo(out, {static_cast<int>(place.row - top_), place.column});
@@ -399,15 +457,15 @@ size_t LineRenderer::LastShown(const PromptedText& content, size_t top) {
 LineRenderer::Spot LineRenderer::ChangeStart(const PromptedText& content,
                                              size_t offset) {
   size_t row = layout_.RowOf(content, offset);
-  if (offset == layout_.start(row) && row > 0) {
+  if (offset == layout_.start(content, row) && row > 0) {
     // What changed may now fit at the end of the row before, or no longer
     // need the row of its own a line break after a full row takes.
     --row;
-    return {row, 0, layout_.start(row)};
+    return RowStart(content, row);
   }
   const int column = layout_.ColumnAt(content, row, offset);
   // A place after a full row cannot be reached by moving the cursor.
-  if (column >= size_.columns) return {row, 0, layout_.start(row)};
+  if (column >= size_.columns) return RowStart(content, row);
   return {row, column, offset};
 }
 
@@ -482,8 +540,8 @@ void LineRenderer::MoveTo(std::string& out, Place to) {
 void LineRenderer::Remember(const PromptedText& content, std::string_view text,
                             size_t cursor, bool text_changed) {
   const size_t last = top_ + static_cast<size_t>(rows_shown_) - 1;
-  const RowWalk walk =
-      WalkRow(content, layout_.start(last), 0, size_.columns, kNone, nullptr);
+  const RowWalk walk = WalkRow(content, layout_.start(content, last), 0,
+                               size_.columns, kNone, nullptr);
   end_ = {rows_shown_ - 1, walk.column};
   if (anchored_) {
     shown_text_.clear();

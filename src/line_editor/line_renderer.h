@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/output.h"
 #include "line_editor/line_layout.h"
 
 namespace commitform {
@@ -67,6 +68,8 @@ class LineRenderer {
   // them go into the scrollback after what came before the prompt, so that
   // it keeps the whole answer.
   std::string Finish(std::string_view text, ScreenSize size);
+  // The same, written to `out` in pieces rather than held whole.
+  void Finish(std::string_view text, ScreenSize size, Output& out);
 
   // Moves the cursor from where it was last drawn to after the end of what
   // is drawn, drawing nothing: where the run is cut short (an interrupt, a
@@ -104,6 +107,34 @@ class LineRenderer {
     int column = 0;
     size_t first = 0;
   };
+
+  // What Update shows: the first and last layout rows, and where a change
+  // among them starts to be drawn.
+  struct Frame {
+    size_t top = 0;
+    size_t last = 0;
+    bool has_change = false;
+    Spot change;
+  };
+
+  // Update after the window changed size, or before the first drawing.
+  void DrawResized(std::string& out, ScreenSize window,
+                   const PromptedText& content, size_t cursor,
+                   size_t change_at);
+  Frame FrameFor(const PromptedText& content, const CursorRows& place,
+                 size_t change_at);
+  // Draws from `from` to `last`, erasing what was shown there.
+  void Redraw(std::string& out, const PromptedText& content, Spot from,
+              size_t last);
+  // Update's ways from the rows shown to the frame's: a few rows forward or
+  // back by deleting or inserting lines at the window's top, or a jump that
+  // draws every row anew.
+  void ScrollForward(std::string& out, const PromptedText& content,
+                     const Frame& frame);
+  void ScrollBack(std::string& out, const PromptedText& content,
+                  const Frame& frame);
+  void Jump(std::string& out, const PromptedText& content, const Frame& frame);
+  Spot RowStart(const PromptedText& content, size_t row) const;
 
   // DrawAnew and ClearScreen: `start` takes the cursor to the drawing's
   // first row (the window's top when `at_window_top`), from where all is

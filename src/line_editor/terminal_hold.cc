@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/output.h"
+#include "base/system_call.h"
 
 namespace commitform {
 namespace {
@@ -69,8 +70,9 @@ class SignalsHeldBack {
 
 int SetSettings(int fd, const termios& settings) {
   // TCSANOW: keys typed ahead must survive, which a flush would drop.
-  while (tcsetattr(fd, TCSANOW, &settings) != 0) {
-    if (errno != EINTR) return errno;
+  if (RetryOnInterrupt([&] { return tcsetattr(fd, TCSANOW, &settings); }) !=
+      0) {
+    return errno;
   }
   return 0;
 }

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 namespace commitform {
+
 TerminalInput::Result TerminalInput::Read(int timeout_ms,
                                           const sigset_t* wait_mask,
                                           int also_fd) {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/wait_ready.h"
+#include "base/system_call.h"
 
 namespace commitform {
 namespace {
@@ -16,11 +16,8 @@ namespace {
 // as the end-of-input key again and again. False when the terminal has hung
 // up; a failed wait leaves it to the read to tell.
 bool WaitForTerminalInput(int fd) {
-  pollfd ready = {fd, POLLIN, 0};
-  while (poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) return true;
-  }
-  return (ready.revents & POLLHUP) == 0;
+  const int seen = RetryOnInterrupt([fd] { return WaitFor(fd, POLLIN, -1); });
+  return seen < 0 || (seen & POLLHUP) == 0;
 }
 
 }  // namespace
@@ -43,7 +40,8 @@ InputReader::Line InputReader::ReadLine() {
     line.text.append(unread, available);
     start_ = end_ = 0;
     const bool hung_up = terminal && !WaitForTerminalInput(fd_);
-    ssize_t n = read(fd_, buffer_.get(), kBufferSize);
+    ssize_t n = RetryOnInterrupt(
+        [this] { return read(fd_, buffer_.get(), kBufferSize); });
     if (n > 0) {
       end_ = static_cast<size_t>(n);
     } else if (n == 0 && hung_up) {
@@ -54,8 +52,6 @@ InputReader::Line InputReader::ReadLine() {
     } else if (n == 0) {
       line.end = End::kEndOfInput;
       return line;
-    } else if (errno == EINTR) {
-      continue;
     } else if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
                WaitReady(fd_, POLLIN)) {
       // Non-blocking input that has nothing yet has not ended.

@@ -37,6 +37,7 @@ class Pipe {
     writer_.Reset(fds[1]);
   }
   int read_fd() const { return reader_.get(); }
+  int write_fd() const { return writer_.get(); }
   void Write(std::string_view data) { WriteAll(writer_.get(), data); }
   void CloseWriter() { writer_.Reset(); }
 
