@@ -10,6 +10,7 @@ it saw.
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -140,3 +141,47 @@ def require_tmux() -> str:
     if path is None:
         raise AssertionError("tmux is not installed; the terminal tests need it")
     return path
+
+
+REAL_GIT = shutil.which("git")
+
+
+class RealGitRepository:
+    """For a test case: a throw-away repository of the real git (self.work)
+    in a sandbox of its own (self.sandbox), and an environment (self.env)
+    that keeps the user's and the system's git settings out, with a fixed
+    author and a terminal that can edit."""
+
+    def make_repository(self, init: bool = True):
+        self.sandbox = Sandbox()
+        self.addCleanup(self.sandbox.close)
+        self.work = os.path.join(self.sandbox.root, "work")
+        os.mkdir(self.work)
+        self.env = {
+            "PATH": os.path.dirname(REAL_GIT) + ":/usr/bin:/bin",
+            "HOME": self.sandbox.root, "XDG_CONFIG_HOME": self.sandbox.root,
+            "GIT_CONFIG_NOSYSTEM": "1", "TERM": "xterm-256color",
+            "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org",
+            "GIT_COMMITTER_NAME": "A", "GIT_COMMITTER_EMAIL": "a@example.org",
+        }
+        if init:
+            self.run_git("init", "-q")
+            self.run_git("config", "commit.gpgsign", "false")
+
+    def run_git(self, *args, input: bytes = None, cwd: str = None,
+                check: bool = True,
+                errors_in_output: bool = False) -> subprocess.CompletedProcess:
+        """The real git run in the repository (or `cwd`), its output kept."""
+        return subprocess.run(
+            [REAL_GIT, *args], cwd=cwd or self.work,
+            env=dict(self.sandbox.env(), **self.env), input=input,
+            stdin=None if input is not None else subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT if errors_in_output else subprocess.PIPE,
+            check=check)
+
+    def stage_file(self, name: str = "file", text: str = "x\n"):
+        """Adds `text` to the file `name` and stages it."""
+        with open(os.path.join(self.work, name), "a") as f:
+            f.write(text)
+        self.run_git("add", name)

@@ -8,7 +8,6 @@ run is checked to run git only once.
 """
 
 import os
-import shutil
 import subprocess
 import unittest
 
@@ -17,7 +16,6 @@ from support import P_BODY, P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE
 from terminal import Terminal
 from test_paste import layout
 
-GIT = shutil.which("git")
 COLUMNS = 100
 QUESTIONS = [P_TYPE, P_SCOPE, P_SUBJECT, P_BODY, P_BREAKING, P_CLOSES]
 
@@ -33,33 +31,16 @@ OWN = [
 ]
 
 
-@unittest.skipIf(GIT is None, "git is not installed")
-class AmendTest(unittest.TestCase):
+@unittest.skipIf(support.REAL_GIT is None, "git is not installed")
+class AmendTest(support.RealGitRepository, unittest.TestCase):
     def setUp(self):
-        self.sandbox = support.Sandbox()
-        self.addCleanup(self.sandbox.close)
-        self.work = os.path.join(self.sandbox.root, "work")
-        os.mkdir(self.work)
-        self.env = {
-            "PATH": os.path.dirname(GIT) + ":/usr/bin:/bin",
-            "HOME": self.sandbox.root, "XDG_CONFIG_HOME": self.sandbox.root,
-            "GIT_CONFIG_NOSYSTEM": "1", "TERM": "xterm-256color",
-            "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org",
-            "GIT_COMMITTER_NAME": "A", "GIT_COMMITTER_EMAIL": "a@example.org",
-        }
-        self.git("init", "-q")
-        self.git("config", "commit.gpgsign", "false")
+        self.make_repository()
 
     def git(self, *args, input: bytes = None) -> bytes:
-        return subprocess.run(
-            [GIT, *args], cwd=self.work, env=dict(self.sandbox.env(), **self.env),
-            input=input, stdin=None if input is not None else subprocess.DEVNULL,
-            capture_output=True, check=True).stdout
+        return self.run_git(*args, input=input).stdout
 
     def stage(self):
-        with open(os.path.join(self.work, "file"), "a") as f:
-            f.write("x\n")
-        self.git("add", "file")
+        self.stage_file()
 
     def commit(self, message: str):
         self.stage()
@@ -178,7 +159,7 @@ class AmendTest(unittest.TestCase):
         wrapper = os.path.join(self.sandbox.bin, "git")
         with open(wrapper, "w") as f:
             f.write(f'#!/bin/sh\necho "$1" >> "{self.sandbox.log}/calls"\n'
-                    f'exec {GIT} "$@"\n')
+                    f'exec {support.REAL_GIT} "$@"\n')
         os.chmod(wrapper, 0o755)
         env = dict(self.sandbox.env(), **self.env)
         env["PATH"] = self.sandbox.bin + ":" + env["PATH"]

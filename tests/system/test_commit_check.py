@@ -16,33 +16,20 @@ from support import (MENU_LINES, P_BODY, P_BREAKING, P_CLOSES, P_SCOPE,
 from terminal import Terminal
 from test_paste import layout
 
-GIT = shutil.which("git")
 COLUMNS = 100
 QUESTIONS = [P_TYPE, P_SCOPE, P_SUBJECT, P_BODY, P_BREAKING, P_CLOSES]
 
 
-@unittest.skipIf(GIT is None, "git is not installed")
-class CommitCheckTest(unittest.TestCase):
+@unittest.skipIf(support.REAL_GIT is None, "git is not installed")
+class CommitCheckTest(support.RealGitRepository, unittest.TestCase):
     def setUp(self):
-        self.sandbox = support.Sandbox()
-        self.addCleanup(self.sandbox.close)
-        self.work = os.path.join(self.sandbox.root, "work")
-        os.mkdir(self.work)
-        self.env = {
-            "PATH": os.path.dirname(GIT) + ":/usr/bin:/bin",
-            "HOME": self.sandbox.root, "XDG_CONFIG_HOME": self.sandbox.root,
-            "GIT_CONFIG_NOSYSTEM": "1", "TERM": "xterm-256color",
-            "GIT_CEILING_DIRECTORIES": self.sandbox.root,
-            "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org",
-            "GIT_COMMITTER_NAME": "A", "GIT_COMMITTER_EMAIL": "a@example.org",
-        }
+        self.make_repository(init=False)
+        # Outside the repository, git must not find the one around the
+        # sandbox.
+        self.env["GIT_CEILING_DIRECTORIES"] = self.sandbox.root
 
     def git(self, *args, cwd=None, check=True) -> subprocess.CompletedProcess:
-        return subprocess.run(
-            [GIT, *args], cwd=cwd or self.work,
-            env=dict(self.sandbox.env(), **self.env),
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, check=check)
+        return self.run_git(*args, cwd=cwd, check=check, errors_in_output=True)
 
     def init(self):
         self.git("init", "-q", "-b", "main")

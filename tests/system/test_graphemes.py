@@ -9,8 +9,6 @@ other widths than others do).
 """
 
 import os
-import shutil
-import subprocess
 import unittest
 
 import support
@@ -18,7 +16,6 @@ from support import P_BODY, P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE
 from terminal import Terminal
 from test_paste import layout
 
-GIT = shutil.which("git")
 COLUMNS = 100
 
 FAMILY = "\U0001F468\u200D\U0001F469\u200D\U0001F467"
@@ -27,30 +24,14 @@ THUMB = "\U0001F44D\U0001F3FD"
 HEART = "\u2764\uFE0F"
 
 
-@unittest.skipIf(GIT is None, "git is not installed")
-class GraphemeTest(unittest.TestCase):
+@unittest.skipIf(support.REAL_GIT is None, "git is not installed")
+class GraphemeTest(support.RealGitRepository, unittest.TestCase):
     def setUp(self):
-        self.sandbox = support.Sandbox()
-        self.addCleanup(self.sandbox.close)
-        self.work = os.path.join(self.sandbox.root, "work")
-        os.mkdir(self.work)
-        self.env = {
-            "PATH": os.path.dirname(GIT) + ":/usr/bin:/bin",
-            "HOME": self.sandbox.root, "XDG_CONFIG_HOME": self.sandbox.root,
-            "GIT_CONFIG_NOSYSTEM": "1", "TERM": "xterm-256color",
-            "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org",
-            "GIT_COMMITTER_NAME": "A", "GIT_COMMITTER_EMAIL": "a@example.org",
-        }
-        self.git("init", "-q")
-        self.git("config", "commit.gpgsign", "false")
-        with open(os.path.join(self.work, "file"), "w") as f:
-            f.write("x\n")
-        self.git("add", "file")
+        self.make_repository()
+        self.stage_file()
 
     def git(self, *args) -> bytes:
-        return subprocess.run(
-            [GIT, *args], cwd=self.work, env=dict(self.sandbox.env(), **self.env),
-            stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+        return self.run_git(*args).stdout
 
     def head(self) -> str:
         """HEAD's message as recorded."""

@@ -12,8 +12,6 @@ settings before and after the run.
 """
 
 import os
-import shutil
-import subprocess
 import unittest
 
 import support
@@ -222,11 +220,9 @@ class PasteTest(unittest.TestCase):
         return ""
 
 
-GIT = shutil.which("git")
 
-
-@unittest.skipIf(GIT is None, "git is not installed")
-class PastedHeaderTest(unittest.TestCase):
+@unittest.skipIf(support.REAL_GIT is None, "git is not installed")
+class PastedHeaderTest(support.RealGitRepository, unittest.TestCase):
     """A commit's first line pasted at the type question, with the real git
     in a throw-away repository."""
 
@@ -237,30 +233,14 @@ class PastedHeaderTest(unittest.TestCase):
         """A throw-away repository with a change staged, and the program
         started in it. Each run has a sandbox of its own: its own tmux
         server and exit status."""
-        self.sandbox = support.Sandbox()
-        self.addCleanup(self.sandbox.close)
-        self.work = os.path.join(self.sandbox.root, "work")
-        os.mkdir(self.work)
-        self.env = {
-            "PATH": os.path.dirname(GIT) + ":/usr/bin:/bin",
-            "HOME": self.sandbox.root, "XDG_CONFIG_HOME": self.sandbox.root,
-            "GIT_CONFIG_NOSYSTEM": "1", "TERM": "xterm-256color",
-            "GIT_AUTHOR_NAME": "A", "GIT_AUTHOR_EMAIL": "a@example.org",
-            "GIT_COMMITTER_NAME": "A", "GIT_COMMITTER_EMAIL": "a@example.org",
-        }
-        self.git("init", "-q")
-        self.git("config", "commit.gpgsign", "false")
-        with open(os.path.join(self.work, "file"), "w") as f:
-            f.write("x\n")
-        self.git("add", "file")
+        self.make_repository()
+        self.stage_file()
         self.term = Terminal(self.sandbox, width=self.COLUMNS, env=self.env,
                              setup=f"cd {self.work}")
         self.addCleanup(self.term.close)
 
     def git(self, *args) -> bytes:
-        return subprocess.run(
-            [GIT, *args], cwd=self.work, env=dict(self.sandbox.env(), **self.env),
-            stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+        return self.run_git(*args).stdout
 
     def wait_for_answer(self, prompt: str, text: str):
         """The screen ends with `prompt` and `text` after it, and the editor
