@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "support/fake_git.h"
 
 namespace commitform {
 namespace {
@@ -82,35 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
-// Runs of a fake git: a shell script that records its arguments and its
-// standard input, then does what the test asks.
-class GitReadTest : public testing::Test {
+// Runs of a fake git that records what it was given, then does what the
+// test asks.
+class GitReadTest : public testing_util::FakeGitTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    std::filesystem::create_directory(dir_.Path("bin"));
-  }
-
-  // Installs bin/git, running `body` after recording what it was given.
-  void WriteGit(const std::string& body, mode_t mode = 0755) {
-    const std::string git = dir_.Path("bin/git");
-    std::ofstream(git) << "#!/bin/sh\n"
-                       << "printf '%s\\n' \"$@\" > '" << dir_.Path("argv")
-                       << "'\n"
-                       << "readlink /proc/$$/fd/0 > '" << dir_.Path("stdin")
-                       << "'\n"
-                       << body << "\n";
-    ASSERT_EQ(chmod(git.c_str(), mode), 0);
-  }
-
-  std::string Recorded(const std::string& name) {
-    std::ifstream in(dir_.Path(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  testing_util::TempDir dir_{"git_read"};
+  GitReadTest() : FakeGitTest("git_read") {}
 };
 
 // Writes what `call` writes to this process's standard output and standard

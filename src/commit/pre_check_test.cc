@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "support/fake_git.h"
 
 namespace commitform {
 namespace {
@@ -29,32 +29,9 @@ class TextOutput : public Output {
 
 // Runs of a fake git that records its arguments, its standard input and the
 // settings in its environment, then does what the test asks.
-class PreCheckTest : public testing::Test {
+class PreCheckTest : public testing_util::FakeGitTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir_.path().empty());
-    std::filesystem::create_directory(dir_.Path("bin"));
-  }
-
-  void WriteGit(const std::string& body, mode_t mode = 0755) {
-    const std::string git = dir_.Path("bin/git");
-    std::ofstream(git) << "#!/bin/sh\n"
-                       << "printf '%s\\n' \"$@\" > '" << dir_.Path("argv")
-                       << "'\n"
-                       << "readlink /proc/$$/fd/0 > '" << dir_.Path("stdin")
-                       << "'\n"
-                       << "env | grep '^GIT_CONFIG' | sort > '"
-                       << dir_.Path("env") << "'\n"
-                       << body << "\n";
-    ASSERT_EQ(chmod(git.c_str(), mode), 0);
-  }
-
-  std::string Recorded(const std::string& name) {
-    std::ifstream in(dir_.Path(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  PreCheckTest() : FakeGitTest("pre_check") {}
 
   std::optional<GitCommitResult> Check(const std::string& search_path,
                                        bool amend = false, bool sign = false) {
@@ -65,7 +42,6 @@ class PreCheckTest : public testing::Test {
     return CheckCommittable(amend, sign, env);
   }
 
-  testing_util::TempDir dir_{"pre_check"};
   TextOutput out_;
 };
 
