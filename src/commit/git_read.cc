@@ -179,7 +179,10 @@ std::unique_ptr<RecentScopesRead> RecentScopesRead::Start(
       return nullptr;
     }
     std::unique_ptr<StartedProgram> started;
-    if (!StartProgram(git, argv, &started).ok()) return nullptr;
+    // Its warnings and traces are not scopes.
+    ChildSetup setup;
+    setup.discard_errors = true;
+    if (!StartProgram(git, argv, &started, setup).ok()) return nullptr;
     return std::make_unique<RecentScopesRead>(std::move(started));
   } catch (const std::bad_alloc&) {
     return nullptr;

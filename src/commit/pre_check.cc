@@ -1,7 +1,12 @@
 #include "commit/pre_check.h"
 
-#include <new>
+#include <poll.h>
 
+#include <cerrno>
+#include <new>
+#include <utility>
+
+#include "base/system_call.h"
 #include "commit/git_settings.h"
 #include "commit/path_search.h"
 
@@ -29,14 +34,18 @@ std::vector<std::string> CheckArguments(bool amend, bool sign) {
 
 std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
                                                 const GitEnvironment& env) {
-  // Collected whole and shown only when git says no: what it lists for a
-  // commit it would make is not wanted before the questions.
-  CollectedReport report(*env.out);
-  ProcessResult run;
+  return CommitCheck(amend, sign, env).Finish();
+}
+
+// What git lists for a commit it would make is collected whole and shown only
+// when git says no: it is not wanted before the questions.
+CommitCheck::CommitCheck(bool amend, bool sign, const GitEnvironment& env)
+    : report_(*env.out) {
   try {
     std::string git;
     if (Status s = FindProgram("git", env.search_path, &git); !s.ok()) {
-      return FailedBeforeGit(std::move(s));
+      not_run_ = FailedBeforeGit(std::move(s));
+      return;
     }
     std::vector<std::string> argv = CheckArguments(amend, sign);
     argv.insert(argv.begin(), "git");
@@ -44,15 +53,26 @@ std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
     setup.environment = WithGitSettings(
         env.git_environment ? *env.git_environment : ProcessEnvironment(),
         kCheckSettings);
-    run = RunProgram(git, argv, report, std::chrono::milliseconds(0), nullptr,
-                     setup);
+    if (Status s = StartProgram(git, argv, &git_, setup); !s.ok()) {
+      not_run_ = FailedBeforeGit(std::move(s));
+    }
   } catch (const std::bad_alloc&) {
-    return FailedBeforeGit(OutOfMemory());
+    not_run_ = FailedBeforeGit(OutOfMemory());
   }
+}
+
+std::optional<GitCommitResult> CommitCheck::Finish() {
+  if (not_run_) return not_run_;
+  while (!git_->Continue(report_)) {
+    if (!WaitReady(git_->fd(), POLLIN)) {
+      return FailedBeforeGit(Status::FromErrno("wait", "git", errno));
+    }
+  }
+  const ProcessResult& run = git_->result();
   if (run.status.ok() && run.signal == 0 && run.exit_status == 0) {
     return std::nullopt;
   }
-  return GitOutcome(run, report);
+  return GitOutcome(run, report_);
 }
 
 }  // namespace commitform

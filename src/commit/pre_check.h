@@ -1,11 +1,14 @@
 #ifndef COMMITFORM_COMMIT_PRE_CHECK_H_
 #define COMMITFORM_COMMIT_PRE_CHECK_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commit/git_commit.h"
+#include "commit/process.h"
+#include "commit/report.h"
 
 namespace commitform {
 
@@ -23,6 +26,23 @@ std::vector<std::string> CheckArguments(bool amend, bool sign);
 // did not run to its end, the failure and status GitCommit would give.
 std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
                                                 const GitEnvironment& env);
+
+// CheckCommittable in two steps, so that other reads can run beside it: the
+// constructor starts git, Finish waits for it and gives what
+// CheckCommittable gives. `*env.out` must outlive it.
+class CommitCheck {
+ public:
+  CommitCheck(bool amend, bool sign, const GitEnvironment& env);
+  CommitCheck(const CommitCheck&) = delete;
+  CommitCheck& operator=(const CommitCheck&) = delete;
+
+  std::optional<GitCommitResult> Finish();
+
+ private:
+  CollectedReport report_;
+  std::unique_ptr<StartedProgram> git_;
+  std::optional<GitCommitResult> not_run_;  // git could not be started
+};
 
 }  // namespace commitform
 

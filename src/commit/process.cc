@@ -312,13 +312,14 @@ void Describe(int wait_status, ProcessResult* result) {
 
 Status StartProgram(const std::string& path,
                     const std::vector<std::string>& argv,
-                    std::unique_ptr<StartedProgram>* started) {
+                    std::unique_ptr<StartedProgram>* started,
+                    const ChildSetup& setup) {
   ReapGone();
   std::vector<char*> args;
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  // Its input and its standard error: what it reads is its output alone.
+  // Its input, and its standard error where that is not wanted.
   ScopedFd null_fd(open("/dev/null", O_RDWR | O_CLOEXEC));
   if (null_fd.get() < 0 || !KeepOffStandardStreams(null_fd)) {
     return Status::FromErrno("fork/exec", path, errno);
@@ -334,8 +335,15 @@ Status StartProgram(const std::string& path,
     return Status::FromErrno("fork/exec", path, errno);
   }
   pid_t pid;
+  std::vector<char*> environment;
+  if (setup.environment) {
+    for (const std::string& entry : *setup.environment)
+      environment.push_back(const_cast<char*>(entry.c_str()));
+    environment.push_back(nullptr);
+  }
   if (int error = Spawn(path, args, null_fd.get(), write_end.get(),
-                        null_fd.get(), environ, &pid);
+                        setup.discard_errors ? null_fd.get() : write_end.get(),
+                        setup.environment ? environment.data() : environ, &pid);
       error != 0) {
     return Status::FromErrno("fork/exec", path, error,
                              Status::Kind::kCannotRun);

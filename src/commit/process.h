@@ -102,12 +102,12 @@ class StartedProgram {
   ProcessResult result_;
 };
 
-// Starts the program at `path` with `argv` as RunProgram does, but with its
-// standard error on the null device: what is taken is its output alone.
-// Fails with RunProgram's texts and kinds.
+// Starts the program at `path` with `argv` as RunProgram does, with
+// `setup`. Fails with RunProgram's texts and kinds.
 Status StartProgram(const std::string& path,
                     const std::vector<std::string>& argv,
-                    std::unique_ptr<StartedProgram>* started);
+                    std::unique_ptr<StartedProgram>* started,
+                    const ChildSetup& setup = {});
 
 // A signal's description in failure texts ("killed", "interrupt").
 std::string SignalDescription(int signal_number);

@@ -265,20 +265,32 @@ TEST(StartedProgramTest, DroppedUnfinishedIsKilledAndReaped) {
 }
 
 TEST(StartedProgramTest, ReportsHowItEnded) {
-  std::unique_ptr<StartedProgram> program;
-  ASSERT_TRUE(StartProgram("/bin/sh",
-                           {"sh", "-c", "echo out; echo err >&2; exit 3"},
-                           &program)
-                  .ok());
-  CollectingSink sink;
-  while (!program->Continue(sink)) {
-    pollfd ready = {program->fd(), POLLIN, 0};
-    poll(&ready, 1, -1);
+  // Its standard error joins its output unless it is not wanted; its
+  // environment is this process's unless one is given.
+  ChildSetup quiet;
+  quiet.discard_errors = true;
+  quiet.environment = std::vector<std::string>{"WORD=given"};
+  const struct {
+    ChildSetup setup;
+    std::string_view output;
+  } kCases[] = {{ChildSetup(), "out\nerr\n"}, {quiet, "out given\n"}};
+  for (const auto& c : kCases) {
+    std::unique_ptr<StartedProgram> program;
+    ASSERT_TRUE(
+        StartProgram("/bin/sh",
+                     {"sh", "-c", "echo out $WORD; echo err >&2; exit 3"},
+                     &program, c.setup)
+            .ok());
+    CollectingSink sink;
+    while (!program->Continue(sink)) {
+      pollfd ready = {program->fd(), POLLIN, 0};
+      poll(&ready, 1, -1);
+    }
+    EXPECT_EQ(sink.text(), c.output);
+    EXPECT_TRUE(program->result().status.ok());
+    EXPECT_EQ(program->result().exit_status, 3);
   }
-  // Only its standard output is read: warnings and traces are not output.
-  EXPECT_EQ(sink.text(), "out\n");
-  EXPECT_TRUE(program->result().status.ok());
-  EXPECT_EQ(program->result().exit_status, 3);
+  std::unique_ptr<StartedProgram> program;
   EXPECT_EQ(StartProgram("/nonexistent", {"x"}, &program).kind(),
             Status::Kind::kCannotRun);
 }

@@ -92,20 +92,23 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
     // At a terminal, a commit git would refuse for the repository's state is
-    // said before six answers are typed for nothing.
+    // said before six answers are typed for nothing. The starts are read
+    // while git checks, off the way to the first question.
+    std::optional<CommitCheck> check;
     if (console.in.EditsAnswers()) {
-      std::optional<GitCommitResult> refusal =
-          CheckCommittable(amend.value, sign.value, ProcessGitEnvironment());
-      if (refusal) {
+      check.emplace(amend.value, sign.value, ProcessGitEnvironment());
+    }
+    RecentScopes scopes;
+    bool refused = false;
+    Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
+    if (check) {
+      if (std::optional<GitCommitResult> refusal = check->Finish()) {
         if (!refusal->status.ok()) {
           out.WriteParts({refusal->status.text(), "\n"});
         }
         return refusal->exit_status;
       }
     }
-    RecentScopes scopes;
-    bool refused = false;
-    Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
     at_terminal = console.in.EditsAnswers();
     if (refused) out.WriteParts({kRefusedBackText, "\n"});
     *asking = true;
