@@ -13,6 +13,7 @@
 #include "base/message_fields.h"
 #include "base/scoped_fd.h"
 #include "base/system_call.h"
+#include "base/utf8.h"
 #include "commit/commit.h"
 #include "commit/git_read.h"
 #include "commit/message.h"
@@ -87,6 +88,26 @@ std::string WithoutCommentLines(std::string_view text) {
   return kept;
 }
 
+// Whether `text` is UTF-8 throughout, as every message this program lays
+// out is: a record in another encoding is another tool's.
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text);
+    if (c.kind != Utf8Char::Kind::kValid) return false;
+    text.remove_prefix(c.length);
+  }
+  return true;
+}
+
+// Whether the record is a refused commit to start from. git writes it before
+// it makes a commit, within the same second where nothing waits in between
+// (an editor's template saved, a commit reworded while rebasing): so only a
+// record of a later second than HEAD's commit counts.
+bool Counts(const FileRead& record, const std::optional<HeadCommit>& head) {
+  const bool newer = !head || record.modified.tv_sec > head->time;
+  return RecordCounts(record.text, head ? head->message : "", newer);
+}
+
 }  // namespace
 
 std::string CleanUpWhiteSpace(std::string_view message) {
@@ -111,7 +132,7 @@ std::string CleanUpWhiteSpace(std::string_view message) {
 
 bool RecordCounts(std::string_view record, std::string_view head_message,
                   bool newer_than_head) {
-  if (!newer_than_head) return false;
+  if (!newer_than_head || !IsUtf8(record)) return false;
   const std::string clean = CleanUpWhiteSpace(record);
   const std::string head = CleanUpWhiteSpace(head_message);
   // HEAD's own message, also as git recorded it from an editor's template.
@@ -127,13 +148,9 @@ std::optional<StartingMessage> ReadStartingMessage(bool amend) {
   try {
     const std::optional<HeadCommit> head = ReadHeadCommit();
     if (const std::optional<std::string> path = ReadGitPath(kRecordName)) {
-      if (const std::optional<FileRead> record = ReadFile(*path)) {
-        const bool newer = !head || record->modified.tv_sec > head->time ||
-                           (record->modified.tv_sec == head->time &&
-                            record->modified.tv_nsec > 0);
-        if (RecordCounts(record->text, head ? head->message : "", newer)) {
-          return StartingMessage{record->text, true};
-        }
+      if (std::optional<FileRead> record = ReadFile(*path);
+          record && Counts(*record, head)) {
+        return StartingMessage{std::move(record->text), true};
       }
     }
     if (amend && head) return StartingMessage{head->message, false};
@@ -147,9 +164,13 @@ bool KeepRefusedMessage(std::string_view message) {
     const std::optional<std::string> path = ReadGitPath(kRecordName);
     if (!path) return false;
     const std::string clean = CleanUpWhiteSpace(message);
-    const std::optional<FileRead> record = ReadFile(*path);
-    if (record && record->text == clean) return true;
-    return WriteFile(*path, clean);
+    std::optional<FileRead> record = ReadFile(*path);
+    if (!record || record->text != clean) {
+      if (!WriteFile(*path, clean)) return false;
+      record = ReadFile(*path);
+    }
+    // Promised only where the next run will find it.
+    return record && Counts(*record, ReadHeadCommit());
   } catch (const std::bad_alloc&) {
     return false;
   }

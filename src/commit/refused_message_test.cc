@@ -64,6 +64,11 @@ TEST(RecordCountsTest, OnlyARefusedMessageOfThisLayout) {
       {"UnknownType", "build(deps): bump x\n", head, true, false},
       {"NoScope", "feat: add x\n", head, true, false},
       {"Empty", "", head, true, false},
+      // "fix(编码): 中文标题" as git keeps it in a repository whose messages
+      // are in GBK.
+      {"AnotherEncoding",
+       "fix(\xb1\xe0\xc2\xeb): \xd6\xd0\xce\xc4\xb1\xea\xcc\xe2\n", head, true,
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RecordCounts(c.record, c.head, c.newer), c.counts) << c.name;

@@ -238,6 +238,32 @@ class CommitCheckTest(support.RealGitRepository, unittest.TestCase):
         self.assertEqual(self.git("rev-list", "--count", "HEAD").stdout,
                          b"1\n")
 
+    def test_a_commit_made_in_an_editor_does_not_come_back(self):
+        """git writes the message of a commit made in an editor to the same
+        record as a refused one, with its template's comment lines (and, with
+        -v, the diff): a recorded commit, however made, starts the next run
+        empty."""
+        editor = os.path.join(self.sandbox.root, "editor")
+        with open(editor, "w") as f:
+            f.write("#!/bin/sh\n"
+                    "{ echo 'feat(编辑): 用编辑器写的'; cat \"$1\"; } > \"$1.new\"\n"
+                    "mv \"$1.new\" \"$1\"\n")
+        os.chmod(editor, 0o755)
+        self.init()
+        self.commit_file("a", "1\n", "feat(ui): 第一个")
+        for setting in ("commit.verbose=true", "core.commentChar=;"):
+            with self.subTest(setting=setting):
+                self.write("a", setting + "\n")
+                self.git("add", "a")
+                self.git("-c", setting, "-c", f"core.editor={editor}", "commit",
+                         "-q")
+                self.write("b", setting + "\n")
+                self.git("add", "b")
+                term = self.start()
+                self.wait_for_answer(term, P_TYPE, "")
+                self.assertNotIn(REFUSED_BACK, term.screen())
+                term.close()
+
 
 if __name__ == "__main__":
     unittest.main()
