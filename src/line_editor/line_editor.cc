@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "line_editor/candidate_list.h"
 #include "line_editor/edit_model.h"
@@ -90,8 +91,8 @@ class LineEditor::Session {
   // A Tab that needs candidates still to be read starts their read and
   // waits for it: true when the key is taken so.
   bool HoldTab(const DecodedKey& key);
-  // Takes what the candidate read brings; once it is done, the Tab held
-  // acts if the answer still fits it.
+  // Takes what the candidate read brings; once it is done, the Tabs held
+  // act if the answer still fits them.
   Step ContinueRead();
 
   LineEditor& editor_;
@@ -105,7 +106,7 @@ class LineEditor::Session {
   EditModel model_;
   std::function<std::unique_ptr<CandidateRead>()> read_candidates_;
   std::unique_ptr<CandidateRead> read_in_progress_;
-  bool tab_held_ = false;
+  int tabs_held_ = 0;              // in a row, on text_at_tab_
   bool candidates_ready_ = false;  // the read's descriptor is readable
   std::string text_at_tab_;
   bool stale_;  // the screen does not show the model's state
@@ -256,8 +257,14 @@ bool LineEditor::Session::HoldTab(const DecodedKey& key) {
       return false;
     }
   }
-  tab_held_ = true;
-  text_at_tab_ = model_.text();
+  // Tabs in a row on the same answer count, as they would once read: the
+  // second lists the candidates.
+  if (tabs_held_ > 0 && model_.text() == text_at_tab_) {
+    ++tabs_held_;
+  } else {
+    tabs_held_ = 1;
+    text_at_tab_ = model_.text();
+  }
   if (read_in_progress_->fd() < 0) candidates_ready_ = true;
   return true;
 }
@@ -269,8 +276,8 @@ LineEditor::Session::Step LineEditor::Session::ContinueRead() {
   read_in_progress_.reset();
   read_ = std::move(*got);
   read_done_ = true;
-  if (!tab_held_) return Step::kGoOn;
-  tab_held_ = false;
+  if (tabs_held_ == 0) return Step::kGoOn;
+  const int tabs = std::exchange(tabs_held_, 0);
   // The answer as it now stands: where it changed since the Tab, the Tab
   // acts only if it still completes it (it never types a tab then).
   const std::string& text = model_.text();
@@ -282,7 +289,11 @@ LineEditor::Session::Step LineEditor::Session::ContinueRead() {
         });
     if (!fits) return Step::kGoOn;
   }
-  return Apply(DecodedKey{EditKey::kTab, {}});
+  Step step = Step::kGoOn;
+  for (int i = 0; i < tabs && step == Step::kGoOn; ++i) {
+    step = Apply(DecodedKey{EditKey::kTab, {}});
+  }
+  return step;
 }
 
 void LineEditor::Session::Draw(bool everything) {

@@ -163,6 +163,24 @@ class ScopeReadTest(Runs):
         self.finish(run)
         self.assert_recorded(run, "feat(core): typo\n\n")
 
+    def test_tabs_typed_during_the_read_count_once_it_comes(self):
+        # Two Tabs on the empty answer while git log runs: once the scopes
+        # have come, the first finds no common start and the second lists
+        # them, as when they were there already.
+        run = self.start(git=SLOW_LOG_GIT)
+        self.to_scope(run)
+        run.write(b"\t")
+        support.wait_until(lambda: os.path.exists(self.sandbox.log_path("log.pid")),
+                           "git log to start")
+        run.write(b"\t")
+        start = len(run.output)
+        run.wait_for_output(lambda o: b"core" in o[start:] and b"ui" in o[start:],
+                            "the list")
+        run.wait_for_editor()
+        run.write(b"x\r")
+        self.finish(run)
+        self.assert_recorded(run, "feat(x): typo\n\n")
+
     def test_a_completion_that_no_longer_fits_is_dropped(self):
         run = self.start_read()
         run.type(b"x", "x")
