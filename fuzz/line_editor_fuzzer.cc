@@ -185,18 +185,19 @@ void WriteOut(VirtualTerminal& terminal, std::string_view text, int columns) {
   }
 }
 
-// Whether a zero-width code point begins a line of `text`: it has no
-// character of the answer to join, and the terminal puts it on whatever
-// cell comes before, so where it shows is the terminal's affair.
+// Whether a zero-width code point begins a character of `text`: a mark at
+// the start of a line, or a sign prepended to what follows it. The terminal
+// puts it on the cell before, a cell of the prompt or of another character,
+// so where it shows is the terminal's affair.
 bool HasLoneMark(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
+    const commitform_fuzz::Utf8Char c = DecodeUtf8(text.substr(at));
     if (text[at] != '\n' && text[at] != '\t' &&
-        commitform::CharWidth(DecodeUtf8(text.substr(at)).code_point) == 0) {
+        commitform::CharWidth(c.code_point) == 0 &&
+        commitform::IsGraphemeBoundary(text, at)) {
       return true;
     }
-    at = text.find('\n', at);
-    if (at == std::string_view::npos) break;
-    ++at;
+    at += c.width;
   }
   return false;
 }
@@ -206,7 +207,6 @@ bool HasLoneMark(std::string_view text) {
 // where the written out answer has it.
 void CheckShown(const VirtualTerminal& shown, std::string_view text,
                 size_t cursor, commitform::ScreenSize size) {
-  if (HasLoneMark(text)) return;
   const int columns = Columns(size);
   VirtualTerminal whole(columns);
   whole.Write(kPrompt);
@@ -281,16 +281,24 @@ class Questions {
         return;
       case EditModel::Outcome::kRedraw:
         CheckOneCharacter(key.key, text_before, cursor_before, *editor_);
+        // A mark drawn on a cell of the prompt stays there once it is gone
+        // from the answer, until the screen is drawn anew.
+        lone_mark_drawn_ = lone_mark_drawn_ || HasLoneMark(text);
         for (size_t i = 0; i < renderers_.size(); ++i) {
           Draw(i, renderers_[i].Update(text, cursor, undrawn_from_, kSizes[i]));
-          CheckShown(terminals_[i], text, cursor, kSizes[i]);
+          if (!lone_mark_drawn_) {
+            CheckShown(terminals_[i], text, cursor, kSizes[i]);
+          }
         }
         undrawn_from_ = std::string::npos;
         return;
       case EditModel::Outcome::kClearScreen:
+        lone_mark_drawn_ = HasLoneMark(text);
         for (size_t i = 0; i < renderers_.size(); ++i) {
           Draw(i, renderers_[i].ClearScreen(text, cursor, kSizes[i]));
-          CheckShown(terminals_[i], text, cursor, kSizes[i]);
+          if (!lone_mark_drawn_) {
+            CheckShown(terminals_[i], text, cursor, kSizes[i]);
+          }
         }
         undrawn_from_ = std::string::npos;
         return;
@@ -364,6 +372,7 @@ class Questions {
     undrawn_from_ = editor_->TakeChange();
     renderers_.clear();
     terminals_.clear();
+    lone_mark_drawn_ = false;
     for (const commitform::ScreenSize size : kSizes) {
       renderers_.emplace_back(kPrompt);
       terminals_.emplace_back(Columns(size), Rows(size));
@@ -381,6 +390,7 @@ class Questions {
   int answers_ = 0;
   bool paragraph_ = false;
   size_t undrawn_from_ = std::string::npos;  // the starting text, not drawn
+  bool lone_mark_drawn_ = false;  // since the terminals were last drawn anew
   History history_;
   std::string carry_;    // the rest of a paste, for the next answer
   std::string initial_;  // the answer as it started
@@ -439,10 +449,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Collect(whole, want);
 
   // The same in reads, never running out of patience; the LF of a CR LF
-  // that a read ended with is dropped, as the terminal layer does.
+  // that a read ended with is dropped, as the terminal layer does. A string
+  // starter (ESC ], ESC P, ESC X, ESC ^, ESC _) that ends what has been read
+  // is the Alt key that sends it, so there the reads decide the keys.
   KeyDecoder in_reads;
   Keys got;
   bool cr_ended_read = false;
+  bool starter_ended_read = false;
+  std::string read_so_far;
+  for (size_t i = 0; i + 1 < reads.size(); ++i) {
+    read_so_far += reads[i].first;
+    starter_ended_read = starter_ended_read ||
+                         (read_so_far.size() >= 2 &&
+                          read_so_far[read_so_far.size() - 2] == '\x1b' &&
+                          std::string_view("]PX^_").find(read_so_far.back()) !=
+                              std::string_view::npos);
+  }
   for (const auto& [read, timeout] : reads) {
     std::string_view bytes = read;
     if (cr_ended_read && !bytes.empty() && bytes.front() == '\n') {
@@ -455,8 +477,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cr_ended_read = bytes.back() == '\r' && in_reads.empty() && !got.empty() &&
                     got.back().first == EditKey::kEnter;
   }
-  FUZZ_CHECK(got == want);
-  FUZZ_CHECK(in_reads.buffered() == whole.buffered());
+  if (!starter_ended_read) {
+    FUZZ_CHECK(got == want);
+    FUZZ_CHECK(in_reads.buffered() == whole.buffered());
+  }
 
   // The answers, with the waits running out where the fuzzer says.
   KeyDecoder decoder;
