@@ -102,12 +102,15 @@ class Sandbox:
         is something to commit, and the reads of the repository before the
         questions find nothing. The read of the scopes at Tab runs the body.
         """
-        with open(self.git, "w") as f:
+        # Written aside and moved in place: a run may be executing the old one.
+        new = self.git + ".new"
+        with open(new, "w") as f:
             f.write('#!/bin/sh\n'
                     'case " $* " in *" log -n 1 "*|*" rev-parse "*) exit 1;; esac\n'
                     '[ "$2" = --dry-run ] && exit 0\n'
                     'for MESSAGE; do :; done\n' + body)
-        os.chmod(self.git, 0o755)
+        os.chmod(new, 0o755)
+        os.replace(new, self.git)
 
     def env(self, **overrides) -> dict:
         env = {

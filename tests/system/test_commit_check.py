@@ -7,6 +7,7 @@ status; one that git would make goes on to the questions and is recorded.
 import os
 import shutil
 import subprocess
+import time
 import unittest
 
 import support
@@ -40,9 +41,16 @@ class CommitCheckTest(support.RealGitRepository, unittest.TestCase):
             f.write(text)
 
     def commit_file(self, name, text, message):
+        """Commits `text` as the file `name`, dated a minute ago: a commit
+        refused within the second of HEAD's does not come back, and these
+        tests refuse one at once."""
         self.write(name, text)
         self.git("add", name)
-        self.git("commit", "-q", "-m", message)
+        self.env["GIT_COMMITTER_DATE"] = f"@{int(time.time()) - 60} +0000"
+        try:
+            self.git("commit", "-q", "-m", message)
+        finally:
+            del self.env["GIT_COMMITTER_DATE"]
 
     def start(self, *args, cwd=None) -> Terminal:
         # What an earlier run in this sandbox left is not this run's.
