@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/commit_types.h"
-#include "commit/commit.h"
+#include "form/commit_types.h"
+#include "form/commit.h"
 #include "commit/message.h"
 #include "fuzz_support.h"
 

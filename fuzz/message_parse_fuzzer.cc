@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/commit_types.h"
+#include "form/commit_types.h"
 #include "base/white_space.h"
-#include "commit/commit.h"
+#include "form/commit.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
 #include "fuzz_support.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "base/commit_types.h"
+#include "form/commit_types.h"
 #include "fuzz_support.h"
 #include "questionnaire/type_answer.h"
 

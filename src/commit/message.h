@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "commit/commit.h"
+#include "form/commit.h"
 
 namespace commitform {
 
-// Lays out the commit message by kFieldLayouts (base/message_fields.h):
+// Lays out the commit message by kFieldLayouts (form/message_fields.h):
 //
 //   <type>(<scope>): <subject>\n\n
 //   <body>\n\n                       if there is a body

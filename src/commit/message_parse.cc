@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/commit_types.h"
+#include "form/commit_types.h"
 #include "base/white_space.h"
 
 namespace commitform {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "base/message_fields.h"
+#include "form/message_fields.h"
 
 namespace commitform {
 

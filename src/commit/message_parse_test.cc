@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/commit_types.h"
-#include "commit/commit.h"
+#include "form/commit_types.h"
+#include "form/commit.h"
 #include "commit/message.h"
 
 namespace commitform {

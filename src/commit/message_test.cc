@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "base/commit_types.h"
-#include "commit/commit.h"
+#include "form/commit_types.h"
+#include "form/commit.h"
 
 namespace commitform {
 namespace {

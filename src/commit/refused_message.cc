@@ -9,12 +9,12 @@
 #include <new>
 #include <utility>
 
-#include "base/commit_types.h"
-#include "base/message_fields.h"
+#include "form/commit_types.h"
+#include "form/message_fields.h"
 #include "base/scoped_fd.h"
 #include "base/system_call.h"
 #include "base/utf8.h"
-#include "commit/commit.h"
+#include "form/commit.h"
 #include "commit/git_read.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"

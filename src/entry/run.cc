@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/exit_status.h"
-#include "base/message_fields.h"
+#include "form/message_fields.h"
 #include "base/output.h"
-#include "commit/commit.h"
+#include "form/commit.h"
 #include "commit/git_commit.h"
 #include "commit/git_read.h"
 #include "commit/message.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/commit_types.h"
+#include "form/commit_types.h"
 #include "base/white_space.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"

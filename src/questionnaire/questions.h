@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/message_fields.h"
+#include "form/message_fields.h"
 #include "base/output.h"
 #include "line_editor/candidate_read.h"
 #include "questionnaire/line_source.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/commit_types.h"
-#include "base/message_fields.h"
+#include "form/commit_types.h"
+#include "form/message_fields.h"
 #include "base/output.h"
 #include "base/scoped_fd.h"
 #include "commit/message_parse.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "base/commit_types.h"
+#include "form/commit_types.h"
 
 namespace commitform {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/commit_types.h"
+#include "form/commit_types.h"
 
 namespace commitform {
 namespace {

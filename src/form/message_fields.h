@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_BASE_MESSAGE_FIELDS_H_
-#define COMMITFORM_BASE_MESSAGE_FIELDS_H_
+#ifndef COMMITFORM_FORM_MESSAGE_FIELDS_H_
+#define COMMITFORM_FORM_MESSAGE_FIELDS_H_
 
 #include <array>
 #include <cstddef>
@@ -93,4 +93,4 @@ static_assert(
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_BASE_MESSAGE_FIELDS_H_
+#endif  // COMMITFORM_FORM_MESSAGE_FIELDS_H_

@@ -1,4 +1,4 @@
-#include "commit/commit.h"
+#include "form/commit.h"
 
 #include <utility>
 

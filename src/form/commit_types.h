@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_BASE_COMMIT_TYPES_H_
-#define COMMITFORM_BASE_COMMIT_TYPES_H_
+#ifndef COMMITFORM_FORM_COMMIT_TYPES_H_
+#define COMMITFORM_FORM_COMMIT_TYPES_H_
 
 #include <array>
 #include <string_view>
@@ -35,4 +35,4 @@ constexpr const CommitType* CommitTypeNamed(std::string_view name) {
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_BASE_COMMIT_TYPES_H_
+#endif  // COMMITFORM_FORM_COMMIT_TYPES_H_

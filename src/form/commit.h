@@ -1,12 +1,12 @@
-#ifndef COMMITFORM_COMMIT_COMMIT_H_
-#define COMMITFORM_COMMIT_COMMIT_H_
+#ifndef COMMITFORM_FORM_COMMIT_H_
+#define COMMITFORM_FORM_COMMIT_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "base/commit_types.h"
-#include "base/message_fields.h"
+#include "form/commit_types.h"
+#include "form/message_fields.h"
 
 namespace commitform {
 
@@ -32,4 +32,4 @@ Commit CommitFromAnswers(AnswerTexts answers);
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_COMMIT_COMMIT_H_
+#endif  // COMMITFORM_FORM_COMMIT_H_
