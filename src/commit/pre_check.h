@@ -1,6 +1,7 @@
 #ifndef COMMITFORM_COMMIT_PRE_CHECK_H_
 #define COMMITFORM_COMMIT_PRE_CHECK_H_
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,31 +18,64 @@ namespace commitform {
 std::vector<std::string> CheckArguments(bool amend, bool sign);
 
 // Asks git whether the commit can be made in the repository's present state,
-// before any question is asked: git's own rules decide (a merge in
-// progress, an unborn branch, amending without a commit). One run of git,
-// found by the commit's rules on `env.search_path`, standard input on
-// /dev/null, no hook, git's environment with settings that keep its words
-// plain and cheap. nullopt when it can; otherwise what the run ends with:
+// before any question is asked, and says no exactly where `git commit` with
+// the same options would refuse, with git's words and status for it:
+// - what the dry run refuses (not a repository, -amend with no commit, an
+//   amend during a merge: 128; nothing to commit: 1);
+// - unmerged files, which the dry run lists as nothing to commit: git
+//   commit's own refusal of them (128), asked of a commit that cannot go on
+//   past reading its message;
+// - no identity of the author (unless amending, which keeps the amended
+//   commit's) or of the committer: `git var`'s words for it (128), in the
+//   commit's own environment, so that an identity given there counts;
+// taken in the order git commit meets them. Each run of git is found by the
+// commit's rules on `env.search_path`, with standard input on /dev/null and
+// no hook. A run that stopped only because another git held the index's
+// lock is tried again while the lock is there, for kLockPatience in all.
+// nullopt when the commit can be made; otherwise what the run ends with:
 // git's trimmed words written to `env.out` and git's status, or, when git
 // did not run to its end, the failure and status GitCommit would give.
 std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
                                                 const GitEnvironment& env);
 
-// CheckCommittable in two steps, so that other reads can run beside it: the
-// constructor starts git, Finish waits for it and gives what
-// CheckCommittable gives. `*env.out` must outlive it.
+// CheckCommittable beside the caller, who waits for fd() (readable, or at
+// its end) and for wake_at() with whatever else it waits for, and calls
+// Continue() when either comes. `*env.out` must outlive it; nothing is
+// written to it before Finish. Dropped unfinished, every git it started is
+// ended, without waiting.
 class CommitCheck {
  public:
+  using Clock = std::chrono::steady_clock;
+
   CommitCheck(bool amend, bool sign, const GitEnvironment& env);
   CommitCheck(const CommitCheck&) = delete;
   CommitCheck& operator=(const CommitCheck&) = delete;
+  ~CommitCheck();
 
+  // What to wait for: a descriptor (-1 when there is none to wait on now)
+  // and a moment after which Continue is due whatever the descriptor says
+  // (none when only the descriptor matters).
+  int fd() const;
+  std::optional<Clock::time_point> wake_at() const;
+
+  // Takes what has come and goes on, without waiting. True once the verdict
+  // is in.
+  bool Continue();
+  // Once Continue has said true: whether the commit would be refused.
+  bool Refuses() const;
+
+  // Waits for the verdict and gives what CheckCommittable gives, writing
+  // git's words for a refusal.
   std::optional<GitCommitResult> Finish();
 
+  // The lock of the index git uses ("" where git named none, outside a
+  // repository say): a commit refused for it is tried again as well. Known
+  // once the verdict is in.
+  const std::string& index_lock() const;
+
  private:
-  CollectedReport report_;
-  std::unique_ptr<StartedProgram> git_;
-  std::optional<GitCommitResult> not_run_;  // git could not be started
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace commitform

@@ -98,9 +98,10 @@ class Sandbox:
 
         In the script, $LOG is the log directory and $MESSAGE the path given
         after -F (the last argument). The body is not run for what comes
-        before the questions: the check (a dry run) is answered at once, there
-        is something to commit, and the reads of the repository before the
-        questions find nothing. The read of the scopes at Tab runs the body.
+        before the questions: the check (a dry run and the identities) is
+        answered at once, there is something to commit, and the reads of the
+        repository before the questions find nothing. The read of the scopes
+        at Tab runs the body.
         """
         # Written aside and moved in place: a run may be executing the old one.
         new = self.git + ".new"
@@ -108,6 +109,7 @@ class Sandbox:
             f.write('#!/bin/sh\n'
                     'case " $* " in *" log -n 1 "*|*" rev-parse "*) exit 1;; esac\n'
                     '[ "$2" = --dry-run ] && exit 0\n'
+                    '[ "$1" = var ] && exit 0\n'
                     'for MESSAGE; do :; done\n' + body)
         os.chmod(new, 0o755)
         os.replace(new, self.git)
