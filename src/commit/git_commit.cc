@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "commit/git_settings.h"
+#include "commit/index_lock.h"
 #include "commit/path_search.h"
 #include "commit/process.h"
 #include "commit/report.h"
@@ -112,12 +113,21 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
     std::vector<std::string> argv = GitArguments(amend, sign, file->path());
     argv.insert(argv.begin(), "git");
     // git no longer needs the file once it has exited, whatever still holds
-    // its output.
+    // its output, unless it is to be tried again.
     ChildSetup setup;
     setup.environment = env.git_environment;
-    run = RunProgram(
-        git, argv, report, env.read_after_exit, [&file] { file.reset(); },
-        setup);
+    const bool retry = !env.index_lock.empty();
+    const auto exited = [&file, retry] {
+      if (!retry) file.reset();
+    };
+    if (!retry) {
+      run = RunProgram(git, argv, report, env.read_after_exit, exited, setup);
+    } else {
+      run = RunWhileLocked(env.index_lock, report, [&](Report& attempt) {
+        return RunProgram(git, argv, attempt, env.read_after_exit, exited,
+                          setup);
+      });
+    }
   } catch (const std::bad_alloc&) {
     // Only before git started: from then on the report keeps what it can.
     return FailedBeforeGit(OutOfMemory());

@@ -60,6 +60,10 @@ struct GitEnvironment {
   std::chrono::milliseconds read_after_exit = kReadAfterGitExit;
   // git's environment; this process's when not given.
   std::optional<std::vector<std::string>> git_environment = std::nullopt;
+  // Where answers were edited at a terminal: the index's lock, so that a
+  // commit git refused only because another git held it is tried again
+  // (kLockPatience in all). "" runs git once.
+  std::string index_lock = "";
 };
 // This process's world, with the settings the commit needs added to git's
 // environment (kCommitSettings).
@@ -68,8 +72,9 @@ GitEnvironment ProcessGitEnvironment();
 // Writes `message` to a new temporary file, runs "git commit" on it and
 // prints git's trimmed report: at a terminal as git writes it, elsewhere
 // whole once git has exited and the file is gone. The file is removed as
-// soon as git exits, and on every return. What git's children write after
-// that is part of the report for at most `read_after_exit`. A refused commit
+// soon as git exits (where git may be tried again, once it will not be),
+// and on every return. What git's children write after that is part of the
+// report for at most `read_after_exit`. A refused commit
 // is reported by git itself and is not a failure here. Running out of
 // memory is returned as a failure like any other, not thrown.
 GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,

@@ -36,9 +36,9 @@ bool StoppedAtLock(int exit_status, std::string_view words,
 
 void WaitWhileLocked(const std::string& lock,
                      std::chrono::steady_clock::time_point deadline) {
-  while (LockExists(lock) && std::chrono::steady_clock::now() < deadline) {
+  do {
     std::this_thread::sleep_for(kLockPoll);
-  }
+  } while (LockExists(lock) && std::chrono::steady_clock::now() < deadline);
 }
 
 // git writes its failure to take the lock in one piece, before anything
@@ -52,7 +52,7 @@ void LockHeldReport::Take(std::string_view piece) {
   if (held_.empty()) {
     const std::string_view first_line = piece.substr(0, piece.find('\n'));
     if (!NamesLock(first_line, lock_)) {
-      Pass();
+      Release();
       shown_.Take(piece);
       return;
     }
@@ -64,14 +64,14 @@ void LockHeldReport::Take(std::string_view piece) {
   }
 }
 
-void LockHeldReport::Pass() {
+void LockHeldReport::Release() {
   passed_ = true;
   if (!held_.empty()) shown_.Take(held_);
   held_.clear();
 }
 
 void LockHeldReport::Finish() {
-  Pass();
+  Release();
   shown_.Finish();
 }
 
@@ -79,6 +79,22 @@ void LockHeldReport::Abandon() {
   held_.clear();
   passed_ = true;
   shown_.Abandon();
+}
+
+ProcessResult RunWhileLocked(const std::string& lock, Report& report,
+                             const std::function<ProcessResult(Report&)>& run) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    LockHeldReport attempt(report, lock);
+    ProcessResult result = run(attempt);
+    if (!result.status.ok() || result.signal != 0 || !attempt.HeldAtLock() ||
+        !StoppedAtLock(result.exit_status, attempt.held(), lock) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      attempt.Release();
+      return result;
+    }
+    WaitWhileLocked(lock, deadline);
+  }
 }
 
 }  // namespace commitform

@@ -2,6 +2,7 @@
 #define COMMITFORM_COMMIT_INDEX_LOCK_H_
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,9 @@ bool NamesLock(std::string_view words, std::string_view lock);
 bool StoppedAtLock(int exit_status, std::string_view words,
                    std::string_view lock);
 
-// Sleeps for kLockPoll at a time while `lock` is there and `deadline` has
-// not passed.
+// Sleeps for kLockPoll, and on while `lock` is there and `deadline` has not
+// passed: git is never tried again at once, which would only find the lock
+// of a git that takes it again and again.
 void WaitWhileLocked(const std::string& lock,
                      std::chrono::steady_clock::time_point deadline);
 
@@ -62,15 +64,24 @@ class LockHeldReport : public Report {
   bool HeldAtLock() const { return !passed_ && NamesLock(held_, lock_); }
   const std::string& held() const { return held_; }
 
- private:
-  void Pass();
+  // Hands what is held back to `shown` and passes on all that follows.
+  void Release();
 
+ private:
   Report& shown_;
   std::string lock_;
   std::string held_;
   bool passed_ = false;  // what git writes now goes to `shown_`
   bool cut_ = false;
 };
+
+// Runs git through `run` with a report that holds back a stop at `lock`,
+// and again while git stops there and kLockPatience has not passed since
+// the first try: what a run that is tried again wrote is dropped, the last
+// run's words go to `report`, which is left for the caller to finish. The
+// last run's end.
+ProcessResult RunWhileLocked(const std::string& lock, Report& report,
+                             const std::function<ProcessResult(Report&)>& run);
 
 }  // namespace commitform
 

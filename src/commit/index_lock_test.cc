@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -85,6 +87,78 @@ TEST(IndexLockTest, OnlyAFirstLineNamingTheLockIsHeldBack) {
     collected.Finish();
     EXPECT_EQ(terminal.text(), whole.text());
   }
+}
+
+// Runs that write `words` and end with `exit_status`, one after the other;
+// the last is repeated.
+struct Attempt {
+  std::string words;
+  int exit_status;
+};
+
+TEST(IndexLockTest, ACommitIsTriedAgainOnlyWhereGitStoppedAtTheLock) {
+  const Attempt locked = {std::string(kLockWords), 128};
+  struct Case {
+    std::string name;
+    std::vector<Attempt> attempts;
+    size_t runs;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"LockedTwiceThenRecorded",
+       {locked, locked, {"[main 1a2b] x\n", 0}},
+       3,
+       "[main 1a2b] x\n"},
+      {"AHookRanFirst",
+       {{"hook ran\n" + std::string(kLockWords), 128}, {"recorded\n", 0}},
+       1,
+       "hook ran\n" + std::string(kLockWords)},
+      {"AnotherStatus",
+       {{std::string(kLockWords), 1}},
+       1,
+       std::string(kLockWords)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextOutput terminal;
+    ShownReport shown(terminal);
+    size_t runs = 0;
+    ProcessResult result =
+        RunWhileLocked(std::string(kLock), shown, [&](Report& report) {
+          const Attempt& a = c.attempts[std::min(runs, c.attempts.size() - 1)];
+          ++runs;
+          report.Take(a.words);
+          ProcessResult r;
+          r.exit_status = a.exit_status;
+          return r;
+        });
+    shown.Finish();
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(result.exit_status, c.attempts[c.runs - 1].exit_status);
+    EXPECT_EQ(terminal.text(), c.shown);
+  }
+}
+
+TEST(IndexLockTest, ALockThatStaysIsShownOnceThePatienceIsOver) {
+  TextOutput terminal;
+  ShownReport shown(terminal);
+  size_t runs = 0;
+  const auto start = std::chrono::steady_clock::now();
+  ProcessResult result =
+      RunWhileLocked(std::string(kLock), shown, [&](Report& report) {
+        ++runs;
+        report.Take(kLockWords);
+        ProcessResult r;
+        r.exit_status = 128;
+        return r;
+      });
+  shown.Finish();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLockPatience);
+  EXPECT_EQ(result.exit_status, 128);
+  EXPECT_EQ(terminal.text(), kLockWords);
+  // Tried again now and then, not in a tight loop.
+  EXPECT_GT(runs, 2u);
+  EXPECT_LE(runs, 1 + kLockPatience / kLockPoll);
 }
 
 }  // namespace

@@ -203,12 +203,9 @@ bool CommitCheck::Impl::TriedAgain(CheckRun& run) {
       !(NamesLock(run.words(), lock_) || LockExists(lock_))) {
     return false;
   }
-  if (LockExists(lock_)) {
-    waiting_ = &run;
-    wake_at_ = Clock::now() + kLockPoll;
-  } else {
-    run.Start(git_);
-  }
+  // As WaitWhileLocked waits, beside the caller.
+  waiting_ = &run;
+  wake_at_ = Clock::now() + kLockPoll;
   return true;
 }
 
