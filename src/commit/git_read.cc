@@ -1,10 +1,13 @@
 #include "commit/git_read.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <new>
 #include <unordered_map>
 
+#include "base/system_call.h"
 #include "base/utf8.h"
 #include "base/white_space.h"
 #include "commit/path_search.h"
@@ -133,21 +136,35 @@ std::optional<std::string> ReadHeadMessage() {
   return ReadHeadMessage(ProcessSearchPath());
 }
 
-std::optional<std::string> ReadGitPath(std::string_view name) {
-  std::optional<std::string> path =
-      RunGit(ProcessSearchPath(),
-             {"rev-parse", "--path-format=absolute", "--git-path", name});
+namespace {
+
+std::vector<std::string_view> GitPathArguments(std::string_view name) {
+  return {"rev-parse", "--path-format=absolute", "--git-path", name};
+}
+
+const std::vector<std::string_view>& HeadCommitArguments() {
+  static const std::vector<std::string_view> arguments = {
+      "-c",
+      "log.showSignature=false",
+      "log",
+      "-n",
+      "1",
+      "--no-color",
+      "--encoding=UTF-8",
+      "--pretty=format:%ct%n%B",
+      "HEAD",
+      "--"};
+  return arguments;
+}
+
+std::optional<std::string> GitPathOf(std::optional<std::string> path) {
   if (!path || !path->ends_with('\n')) return std::nullopt;
   path->pop_back();
   if (path->empty()) return std::nullopt;
   return path;
 }
 
-std::optional<HeadCommit> ReadHeadCommit() {
-  std::optional<std::string> text =
-      RunGit(ProcessSearchPath(),
-             {"-c", "log.showSignature=false", "log", "-n", "1", "--no-color",
-              "--encoding=UTF-8", "--pretty=format:%ct%n%B", "HEAD", "--"});
+std::optional<HeadCommit> HeadCommitOf(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const size_t end = text->find('\n');
   if (end == 0 || end == std::string::npos) return std::nullopt;
@@ -162,6 +179,57 @@ std::optional<HeadCommit> ReadHeadCommit() {
     return std::nullopt;
   }
   return head;
+}
+
+// A read started now and waited for later; nothing where git cannot be
+// started.
+class StartedRead {
+ public:
+  explicit StartedRead(const std::vector<std::string_view>& arguments) {
+    try {
+      std::string git;
+      std::vector<std::string> argv;
+      if (!GitCommand(ProcessSearchPath(), arguments, &git, &argv)) return;
+      ChildSetup setup;
+      setup.discard_errors = true;
+      if (!StartProgram(git, argv, &git_, setup).ok()) git_.reset();
+    } catch (const std::bad_alloc&) {
+      git_.reset();
+    }
+  }
+
+  // What RunGit gives for the same read.
+  std::optional<std::string> Take() {
+    if (!git_) return std::nullopt;
+    while (!git_->Continue(output_)) {
+      if (!WaitReady(git_->fd(), POLLIN)) return std::nullopt;
+    }
+    if (!Succeeded(git_->result(), output_)) return std::nullopt;
+    return output_.text();
+  }
+
+ private:
+  std::unique_ptr<StartedProgram> git_;
+  CollectingSink output_;
+};
+
+}  // namespace
+
+std::optional<std::string> ReadGitPath(std::string_view name) {
+  return GitPathOf(RunGit(ProcessSearchPath(), GitPathArguments(name)));
+}
+
+std::optional<HeadCommit> ReadHeadCommit() {
+  return HeadCommitOf(RunGit(ProcessSearchPath(), HeadCommitArguments()));
+}
+
+PathAndHead ReadGitPathAndHead(std::string_view name) {
+  StartedRead path(GitPathArguments(name));
+  StartedRead head(HeadCommitArguments());
+  PathAndHead read;
+  read.path = GitPathOf(path.Take());
+  read.head = HeadCommitOf(head.Take());
+  return read;
 }
 
 std::vector<std::string> ReadRecentScopes(std::string_view search_path) {

@@ -39,6 +39,14 @@ struct HeadCommit {
 };
 std::optional<HeadCommit> ReadHeadCommit();
 
+// ReadGitPath(`name`) and ReadHeadCommit(), both started before either is
+// waited for, so that together they take as long as the longer one.
+struct PathAndHead {
+  std::optional<std::string> path;
+  std::optional<HeadCommit> head;
+};
+PathAndHead ReadGitPathAndHead(std::string_view name);
+
 // The scopes used by the last 1000 commits reachable from HEAD, as
 // ScopesFromSubjects gives them; empty when there are none or the read
 // fails.

@@ -146,8 +146,10 @@ bool RecordCounts(std::string_view record, std::string_view head_message,
 
 std::optional<StartingMessage> ReadStartingMessage(bool amend) {
   try {
-    const std::optional<HeadCommit> head = ReadHeadCommit();
-    if (const std::optional<std::string> path = ReadGitPath(kRecordName)) {
+    // Read beside each other: both are on the way to the first question.
+    PathAndHead read = ReadGitPathAndHead(kRecordName);
+    const std::optional<HeadCommit>& head = read.head;
+    if (const std::optional<std::string>& path = read.path) {
       if (std::optional<FileRead> record = ReadFile(*path);
           record && Counts(*record, head)) {
         return StartingMessage{std::move(record->text), true};

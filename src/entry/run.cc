@@ -18,6 +18,7 @@
 #include "commit/pre_check.h"
 #include "commit/refused_message.h"
 #include "entry/about.h"
+#include "entry/check_gate.h"
 #include "entry/flags.h"
 #include "entry/recent_scopes.h"
 #include "questionnaire/questions.h"
@@ -88,20 +89,36 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
 
   std::string message;
   bool at_terminal = false;
+  std::string index_lock;
   {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
-    // At a terminal, a commit git would refuse for the repository's state is
-    // said before six answers are typed for nothing. The starts are read
-    // while git checks, off the way to the first question.
+    at_terminal = console.in.EditsAnswers();
+    // At a terminal the editor holds the terminal from here on, so that keys
+    // typed before the first question are kept for it, and a commit git
+    // would refuse for the repository's state is said before answers are
+    // confirmed for nothing: the check runs beside the first question, whose
+    // answer waits for it, and is withdrawn when git says no.
     std::optional<CommitCheck> check;
-    if (console.in.EditsAnswers()) {
+    std::optional<CheckGate> gate;
+    if (at_terminal) {
+      console.in.HoldTerminal();
       check.emplace(amend.value, sign.value, ProcessGitEnvironment());
     }
     RecentScopes scopes;
     bool refused = false;
     Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
+    if (refused) out.WriteParts({kRefusedBackText, "\n"});
     if (check) {
+      gate.emplace(*check);
+      starts.confirm_gate = &*gate;
+      starts.rows_above = refused ? 1 : 0;
+    }
+    *asking = true;
+    Answers answers = AskQuestions(console, std::move(starts));
+    *asking = false;
+    // git's words for the refusal go where the menu was.
+    if (gate && gate->closed()) {
       if (std::optional<GitCommitResult> refusal = check->Finish()) {
         if (!refusal->status.ok()) {
           out.WriteParts({refusal->status.text(), "\n"});
@@ -109,20 +126,20 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
         return refusal->exit_status;
       }
     }
-    at_terminal = console.in.EditsAnswers();
-    if (refused) out.WriteParts({kRefusedBackText, "\n"});
-    *asking = true;
-    Answers answers = AskQuestions(console, std::move(starts));
-    *asking = false;
     // A commit holds only what the user confirmed.
     if (answers.outcome != Outcome::kAnswered) {
       out.WriteParts({kInputEndedText, "\n"});
       return kExitOwnFailure;
     }
+    if (check) index_lock = check->index_lock();
     message = GenerateCommit(CommitFromAnswers(std::move(answers.texts)));
   }
 
-  GitCommitResult result = GitCommit(message, amend.value, sign.value);
+  // At a terminal a commit that another git's lock turned away is tried
+  // again.
+  GitEnvironment git = ProcessGitEnvironment();
+  git.index_lock = std::move(index_lock);
+  GitCommitResult result = GitCommit(message, amend.value, sign.value, git);
   if (!result.status.ok()) out.WriteParts({result.status.text(), "\n"});
   // A commit git refused comes back on the next run at a terminal.
   if (at_terminal && result.status.ok() && result.exit_status != 0 &&

@@ -20,6 +20,8 @@ class EditorLineSource : public LineSource {
 
   bool IsTerminal() const override { return true; }
   bool EditsAnswers() const override { return true; }
+  void HoldTerminal() override { editor_.HoldNow(); }
+  void GiveBackTerminal() override { editor_.GiveBack(); }
 
  private:
   LineEditor editor_;

@@ -44,6 +44,14 @@ class LineSource {
   // where they can start from a text and Tab completes them: only then is
   // it worth finding those.
   virtual bool EditsAnswers() const { return false; }
+
+  // Where answers are edited: takes the terminal now, until the next answer
+  // ends, so that keys typed before its prompt are neither echoed nor
+  // edited by the terminal and are that answer's first input. Elsewhere
+  // nothing changes.
+  virtual void HoldTerminal() {}
+  // Gives the terminal back where no answer is to follow.
+  virtual void GiveBackTerminal() {}
 };
 
 }  // namespace commitform

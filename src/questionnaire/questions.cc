@@ -33,6 +33,10 @@ EditOptions Options(const Question& question, const AnswerStart& start) {
   if (!options.candidates && question.menu) options.candidates = TypeNames;
   options.read_candidates = start.read_candidates;
   options.take_paste = start.take_paste;
+  options.confirm_gate = start.confirm_gate;
+  options.rows_above =
+      start.rows_above +
+      (question.menu ? static_cast<int>(CommitTypes.size()) : 0);
   return options;
 }
 
@@ -59,7 +63,12 @@ Reply Read(Console console, std::string_view prompt,
   console.out.Write(prompt);
   LineSource::Line line = console.in.ReadLine(prompt, options);
   TrimSpaceInPlace(line.text);
-  NewLine(console.out);
+  // Where the answer's gate closed, its prompt was erased, and what follows
+  // goes in its place.
+  const bool withdrawn =
+      line.end == LineSource::End::kHungUp && options.confirm_gate &&
+      options.confirm_gate->Continue() == ConfirmGate::State::kClosed;
+  if (!withdrawn) NewLine(console.out);
   return {std::move(line.text), line.end};
 }
 
@@ -163,6 +172,10 @@ Answers AskQuestions(Console console, Starts starts) {
                       std::move(starts.candidates[question.field]),
                       std::move(starts.read_candidates[question.field]),
                       nullptr};
+    if (question.field == kFields[0]) {
+      start.confirm_gate = starts.confirm_gate;
+      start.rows_above = starts.rows_above;
+    }
     if (question.menu && starts.read_message) {
       start.take_paste = [&starts](std::string_view paste) {
         return TakePastedMessage(paste, starts);

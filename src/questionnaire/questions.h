@@ -12,6 +12,7 @@
 #include "form/message_fields.h"
 #include "base/output.h"
 #include "line_editor/candidate_read.h"
+#include "line_editor/confirm_gate.h"
 #include "questionnaire/line_source.h"
 
 namespace commitform {
@@ -98,6 +99,11 @@ struct AnswerStart {
   // Enter (EditOptions::take_paste).
   std::function<std::optional<std::string>(std::string_view)> take_paste =
       nullptr;
+  // What the answer's confirmation waits for, and the rows written above
+  // the question (and its menu) that go with it when the gate closes
+  // (EditOptions::confirm_gate).
+  ConfirmGate* confirm_gate = nullptr;
+  int rows_above = 0;
 };
 
 // Asks one question: writes its prompt (after the menu, for the type), reads
@@ -128,6 +134,11 @@ struct Starts {
   // shows the type's name; nothing is confirmed, each question waits for
   // Enter. Any other paste is let in as usual.
   std::function<AnswerTexts(std::string_view message)> read_message;
+  // The first question's gate and the rows written above it, as
+  // AnswerStart has them. A closed gate ends the run's questions as a
+  // hang-up does.
+  ConfirmGate* confirm_gate = nullptr;
+  int rows_above = 0;
 };
 
 // What a run's questions give.

@@ -1,0 +1,32 @@
+#ifndef COMMITFORM_ENTRY_CHECK_GATE_H_
+#define COMMITFORM_ENTRY_CHECK_GATE_H_
+
+#include "base/alarm.h"
+#include "commit/pre_check.h"
+#include "line_editor/confirm_gate.h"
+
+namespace commitform {
+
+// The check before the questions as the gate on the first answer: the
+// answer may be confirmed once git says the commit can be made, and is
+// withdrawn when git says no. While the check waits out another git's lock
+// the editor waits for an alarm instead of git.
+class CheckGate : public ConfirmGate {
+ public:
+  explicit CheckGate(CommitCheck& check) : check_(check) {}
+
+  int fd() const override;
+  State Continue() override;
+
+  // Whether the gate has closed: the check refused the commit.
+  bool closed() const { return closed_; }
+
+ private:
+  CommitCheck& check_;
+  Alarm alarm_;
+  bool closed_ = false;
+};
+
+}  // namespace commitform
+
+#endif  // COMMITFORM_ENTRY_CHECK_GATE_H_
