@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -241,6 +243,91 @@ TEST_F(LineEditorTest, EnterActsAtOnceAndALineFeedRightAfterItIsDropped) {
     EXPECT_EQ(got, c.want);
     Written(terminal_);
   }
+}
+
+// The status of `pid` once it ends (or stops, with WUNTRACED in `flags`);
+// a child that does neither within 10 s is killed and fails the test.
+int WaitForChild(pid_t pid, int flags) {
+  int status = 0;
+  for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+    if (waitpid(pid, &status, flags | WNOHANG) == pid) return status;
+    usleep(1000);
+  }
+  ADD_FAILURE() << "the child did not end or stop";
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Held from the start, the terminal is given back however the process ends
+// or stops in the gap before the first answer: a signal that ends it gives
+// the terminal back first; a stop that comes then acts once the first
+// answer waits, gives the terminal back, and after the continue the answer
+// goes on with the terminal held again.
+TEST_F(LineEditorTest, ASignalBeforeTheFirstAnswerGivesTheTerminalBack) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGTSTP}) {
+    SCOPED_TRACE(testing::Message() << "signal " << signal_number);
+    Pipe held, go_on;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A group of its own, whose parent is in another group of the same
+      // session: a stop is not discarded as in an orphaned group.
+      setpgid(0, 0);
+      signal(signal_number, SIG_DFL);
+      LineEditor editor(terminal_.slave_fd(), terminal_.slave_fd());
+      if (!editor.HoldNow()) _exit(2);
+      if (write(held.write_fd(), "h", 1) != 1) _exit(2);
+      char c;
+      if (read(go_on.read_fd(), &c, 1) != 1) _exit(2);
+      _exit(editor.ReadLine("p: ", {}).text == "ok" ? 0 : 1);
+    }
+    char c;
+    ASSERT_EQ(read(held.read_fd(), &c, 1), 1);
+    EXPECT_EQ(Settings(terminal_).c_lflag & (ICANON | ECHO), 0u);
+    kill(child, signal_number);
+    if (signal_number != SIGTSTP) {
+      const int status = WaitForChild(child, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+          << status;
+      ExpectSettingsAsFound(terminal_, found_);
+      EXPECT_TRUE(Written(terminal_).ends_with(kPasteOff));
+      continue;
+    }
+    go_on.Write("g");
+    int status = WaitForChild(child, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    ExpectSettingsAsFound(terminal_, found_);
+    EXPECT_TRUE(Written(terminal_).ends_with(kPasteOff));
+    kill(child, SIGCONT);
+    for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+      if ((Settings(terminal_).c_lflag & ICANON) == 0) break;
+      usleep(1000);
+    }
+    terminal_.Type("ok\r");
+    status = WaitForChild(child, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ExpectSettingsAsFound(terminal_, found_);
+  }
+}
+
+// A terminal that hangs up while an Enter waits for the gate: nothing was
+// confirmed.
+TEST_F(LineEditorTest, AHangUpWhileAnEnterWaitsConfirmsNothing) {
+  LineEditor editor(terminal_.slave_fd(), terminal_.slave_fd());
+  PipeGate gate;
+  EditOptions gated;
+  gated.confirm_gate = &gate;
+  ASSERT_TRUE(editor.HoldNow());
+  terminal_.Type("fix\r");
+  std::thread hanging_up([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    terminal_.HangUp();
+  });
+  LineEditor::Answer answer = editor.ReadLine("p: ", gated);
+  hanging_up.join();
+  EXPECT_EQ(answer.end, LineEditor::End::kHangUp);
+  EXPECT_EQ(answer.text, "");
 }
 
 }  // namespace
