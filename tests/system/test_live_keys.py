@@ -192,21 +192,22 @@ class ScopeReadTest(Runs):
 
     def test_the_scopes_are_read_once_a_run(self):
         # Tab Tab lists the scopes; Enter on the empty answer asks the scope
-        # question again, where Tab Tab lists them again: git log runs for
-        # the first list only.
+        # question again, where Tab Tab lists them again, from the scopes
+        # read before: git log runs for the first list only.
         run = self.start(git=COUNTED_LOG_GIT)
         self.to_scope(run)
-        for asked in (1, 2):
-            run.wait_for_prompt(P_SCOPE, count=asked)
+        asked_again = P_SCOPE.encode() + PASTE_ON
+        for _ in range(2):
             start = len(run.output)
-            run.write(b"\t")
-            run.wait_for_editor()
-            run.write(b"\t")
+            run.write(b"\t\t")
             run.wait_for_output(lambda o: b"core" in o[start:] and b"ui" in o[start:],
                                 "the list")
             run.wait_for_editor()
+            start = len(run.output)
             run.write(b"\r")
-        run.wait_for_prompt(P_SCOPE, count=3)
+            run.wait_for_output(lambda o: asked_again in o[start:],
+                                "the scope question asked again")
+            run.wait_for_editor()
         run.write(b"x\r")
         self.finish(run)
         self.assert_recorded(run, "feat(x): typo\n\n")
