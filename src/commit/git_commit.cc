@@ -8,7 +8,6 @@
 
 #include "commit/git_settings.h"
 #include "commit/index_lock.h"
-#include "commit/path_search.h"
 #include "commit/process.h"
 #include "commit/report.h"
 
@@ -69,14 +68,18 @@ std::vector<std::string> GitArguments(bool amend, bool sign,
   return args;
 }
 
+GitUse CommitUse(bool amend, bool sign, const std::string& message_path) {
+  return {GitArguments(amend, sign, message_path),
+          {std::begin(kCommitSettings), std::end(kCommitSettings)}};
+}
+
 GitEnvironment ProcessGitEnvironment() {
   return {TempDirectory(),
-          ProcessSearchPath(),
+          &ProcessGit(),
           SystemRandom,
           &StandardOutput(),
           isatty(STDOUT_FILENO) == 1,
-          kReadAfterGitExit,
-          WithGitSettings(ProcessEnvironment(), kCommitSettings)};
+          kReadAfterGitExit};
 }
 
 GitCommitResult GitCommit(std::string_view message, bool amend, bool sign) {
@@ -106,26 +109,15 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
     if (Status s = file->WriteAll(message); !s.ok()) {
       return FailedBeforeGit(std::move(s));
     }
-    std::string git;
-    if (Status s = FindProgram("git", env.search_path, &git); !s.ok()) {
-      return FailedBeforeGit(std::move(s));
-    }
-    std::vector<std::string> argv = GitArguments(amend, sign, file->path());
-    argv.insert(argv.begin(), "git");
     // git no longer needs the file once it has exited, whatever still holds
     // its output, unless it is to be tried again.
-    ChildSetup setup;
-    setup.environment = env.git_environment;
-    const bool retry = !env.index_lock.empty();
-    const auto exited = [&file, retry] {
-      if (!retry) file.reset();
-    };
-    if (!retry) {
-      run = RunProgram(git, argv, report, env.read_after_exit, exited, setup);
+    const GitUse use = CommitUse(amend, sign, file->path());
+    if (env.index_lock.empty()) {
+      run = env.git->Run(use, report, env.read_after_exit,
+                         [&file] { file.reset(); });
     } else {
       run = RunWhileLocked(env.index_lock, report, [&](Report& attempt) {
-        return RunProgram(git, argv, attempt, env.read_after_exit, exited,
-                          setup);
+        return env.git->Run(use, attempt, env.read_after_exit);
       });
     }
   } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 #include "base/exit_status.h"
 #include "base/output.h"
 #include "base/status.h"
+#include "commit/git_runner.h"
 #include "commit/process.h"
 #include "commit/report.h"
 #include "commit/temp_file.h"
@@ -50,31 +51,33 @@ Status OutOfMemory();
 std::vector<std::string> GitArguments(bool amend, bool sign,
                                       const std::string& message_path);
 
+// The commit as git is run for it: GitArguments, with the settings the
+// commit needs whatever the user's configuration says (kCommitSettings).
+GitUse CommitUse(bool amend, bool sign, const std::string& message_path);
+
 // The world GitCommit runs in; tests substitute their own.
 struct GitEnvironment {
   std::string temp_dir;          // where the message file goes
-  std::string search_path;       // where git is looked for
+  GitRunner* git;                // runs git
   RandomSource random;           // names the message file
   Output* out;                   // receives git's report
   bool out_is_terminal = false;  // the report is shown as git writes it
   std::chrono::milliseconds read_after_exit = kReadAfterGitExit;
-  // git's environment; this process's when not given.
-  std::optional<std::vector<std::string>> git_environment = std::nullopt;
   // Where answers were edited at a terminal: the index's lock, so that a
   // commit git refused only because another git held it is tried again
   // (kLockPatience in all). "" runs git once.
   std::string index_lock = "";
 };
-// This process's world, with the settings the commit needs added to git's
-// environment (kCommitSettings).
+// This process's world: its temporary directory, its git (ProcessGit) and
+// its standard output.
 GitEnvironment ProcessGitEnvironment();
 
 // Writes `message` to a new temporary file, runs "git commit" on it and
 // prints git's trimmed report: at a terminal as git writes it, elsewhere
 // whole once git has exited and the file is gone. The file is removed as
 // soon as git exits (where git may be tried again, once it will not be),
-// and on every return. What git's children write after that is part of the
-// report for at most `read_after_exit`. A refused commit
+// and on every return. What git's children write after
+// that is part of the report for at most `read_after_exit`. A refused commit
 // is reported by git itself and is not a failure here. Running out of
 // memory is returned as a failure like any other, not thrown.
 GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,

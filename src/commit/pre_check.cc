@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "base/system_call.h"
+#include "commit/git_runner.h"
 #include "commit/git_settings.h"
 #include "commit/index_lock.h"
-#include "commit/path_search.h"
 
 namespace commitform {
 namespace {
@@ -33,17 +33,16 @@ constexpr std::string_view kUnreadableMessage = "/dev/null/message";
 // One run of git for the check, which can be started again.
 class CheckRun {
  public:
-  CheckRun(std::vector<std::string> argv, ChildSetup setup)
-      : argv_(std::move(argv)), setup_(std::move(setup)) {}
+  explicit CheckRun(GitUse use) : use_(std::move(use)) {}
 
-  void Start(const std::string& git) {
+  void Start(GitRunner& git) {
     started_ = true;
     program_.reset();
     output_ = CollectingSink();
     result_ = ProcessResult();
     done_ = false;
     try {
-      Status s = StartProgram(git, argv_, &program_, setup_);
+      Status s = git.Start(use_, &program_);
       if (!s.ok()) {
         result_.status = std::move(s);
         done_ = true;
@@ -52,11 +51,6 @@ class CheckRun {
       result_.status = OutOfMemory();
       done_ = true;
     }
-  }
-  // Ends as git would end for a git that cannot be found or started.
-  void Fail(Status status) {
-    started_ = done_ = true;
-    result_.status = std::move(status);
   }
 
   // Takes what git has written so far; true once it has ended.
@@ -84,8 +78,7 @@ class CheckRun {
   }
 
  private:
-  std::vector<std::string> argv_;
-  ChildSetup setup_;
+  GitUse use_;
   std::unique_ptr<StartedProgram> program_;
   CollectingSink output_;
   ProcessResult result_;
@@ -93,26 +86,28 @@ class CheckRun {
   bool done_ = false;
 };
 
-std::vector<std::string> WithGit(std::vector<std::string> args) {
-  args.insert(args.begin(), "git");
-  return args;
-}
-
-ChildSetup SetupWith(std::vector<std::string> environment,
+// A use of git beside the check, in the commit's own environment and with
+// its settings, so that what it finds (an identity given there, say) is
+// what the commit finds.
+GitUse CommitLikeUse(std::vector<std::string> arguments,
                      bool output_only = false) {
-  ChildSetup setup;
-  setup.environment = std::move(environment);
-  setup.discard_errors = output_only;
-  return setup;
+  GitUse use = {std::move(arguments),
+                {std::begin(kCommitSettings), std::end(kCommitSettings)}};
+  use.output_only = output_only;
+  return use;
 }
 
-// The commit whose refusal of unmerged files is git's words for them.
-std::vector<std::string> UnmergedWordsArguments(bool amend) {
+// The commit whose refusal of unmerged files is git's words for them, run
+// as the check is.
+GitUse UnmergedWordsUse(bool amend) {
   std::vector<std::string> args = {"commit", "--no-verify"};
   if (amend) args.push_back("--amend");
   args.push_back("-F");
   args.emplace_back(kUnreadableMessage);
-  return args;
+  GitUse use = CommitLikeUse(std::move(args));
+  use.settings.insert(use.settings.end(), std::begin(kCheckSettings),
+                      std::end(kCheckSettings));
+  return use;
 }
 
 }  // namespace
@@ -123,6 +118,15 @@ std::vector<std::string> CheckArguments(bool amend, bool sign) {
   if (amend) args.push_back("--amend");
   if (sign) args.push_back("-S");
   return args;
+}
+
+GitUse CheckUse(bool amend, bool sign) {
+  // As the commit itself is run, with the settings that keep git's answer
+  // plain and cheap after the commit's own.
+  GitUse use = CommitLikeUse(CheckArguments(amend, sign));
+  use.settings.insert(use.settings.end(), std::begin(kCheckSettings),
+                      std::end(kCheckSettings));
+  return use;
 }
 
 std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
@@ -144,10 +148,8 @@ struct CommitCheck::Impl {
   }
 
   Output& out_;
+  GitRunner& git_;
   bool amend_;
-  std::string git_;
-  std::vector<std::string> environment_;  // the commit's own
-  std::vector<std::string> check_environment_;
   Clock::time_point deadline_;
 
   CheckRun dry_run_;
@@ -167,32 +169,26 @@ struct CommitCheck::Impl {
 
 CommitCheck::Impl::Impl(bool amend, bool sign, const GitEnvironment& env)
     : out_(*env.out),
+      git_(*env.git),
       amend_(amend),
-      environment_(env.git_environment ? *env.git_environment
-                                       : ProcessEnvironment()),
-      check_environment_(WithGitSettings(environment_, kCheckSettings)),
       deadline_(Clock::now() + kLockPatience),
-      dry_run_(WithGit(CheckArguments(amend, sign)),
-               SetupWith(check_environment_)),
-      index_(WithGit({"rev-parse", "--path-format=absolute", "--git-path",
-                      "index"}),
-             SetupWith(environment_, true)),
-      author_(WithGit({"var", "GIT_AUTHOR_IDENT"}), SetupWith(environment_)),
-      committer_(WithGit({"var", "GIT_COMMITTER_IDENT"}),
-                 SetupWith(environment_)),
-      unmerged_(WithGit({"ls-files", "--unmerged", "--", ":/"}),
-                SetupWith(environment_, true)),
-      unmerged_words_(WithGit(UnmergedWordsArguments(amend)),
-                      SetupWith(check_environment_)) {
-  if (Status s = FindProgram("git", env.search_path, &git_); !s.ok()) {
-    dry_run_.Fail(std::move(s));
+      dry_run_(CheckUse(amend, sign)),
+      index_(CommitLikeUse(
+          {"rev-parse", "--path-format=absolute", "--git-path", "index"},
+          true)),
+      author_(CommitLikeUse({"var", "GIT_AUTHOR_IDENT"})),
+      committer_(CommitLikeUse({"var", "GIT_COMMITTER_IDENT"})),
+      unmerged_(CommitLikeUse({"ls-files", "--unmerged", "--", ":/"}, true)),
+      unmerged_words_(UnmergedWordsUse(amend)) {
+  // Side by side: the dry run takes longest; the rest are quick and are
+  // needed only when it has been heard.
+  dry_run_.Start(git_);
+  if (!dry_run_.Exited() && dry_run_.done()) {
+    // git cannot be found or started: that is the verdict.
     decided_ = true;
     refusal_ = &dry_run_;
     return;
   }
-  // Side by side: the dry run takes longest; the rest are quick and are
-  // needed only when it has been heard.
-  dry_run_.Start(git_);
   index_.Start(git_);
   if (!amend_) author_.Start(git_);
   committer_.Start(git_);

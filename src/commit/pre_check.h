@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commit/git_commit.h"
+#include "commit/git_runner.h"
 #include "commit/process.h"
 #include "commit/report.h"
 
@@ -16,6 +17,10 @@ namespace commitform {
 // The arguments after argument zero of the check: a dry run of the commit
 // with the run's own options, its untracked files not looked for.
 std::vector<std::string> CheckArguments(bool amend, bool sign);
+
+// The check as git is run for it: CheckArguments, with the commit's settings
+// and those that keep git's words plain and cheap.
+GitUse CheckUse(bool amend, bool sign);
 
 // Asks git whether the commit can be made in the repository's present state,
 // before any question is asked, and says no exactly where `git commit` with
@@ -28,13 +33,13 @@ std::vector<std::string> CheckArguments(bool amend, bool sign);
 // - no identity of the author (unless amending, which keeps the amended
 //   commit's) or of the committer: `git var`'s words for it (128), in the
 //   commit's own environment, so that an identity given there counts;
-// taken in the order git commit meets them. Each run of git is found by the
-// commit's rules on `env.search_path`, with standard input on /dev/null and
-// no hook. A run that stopped only because another git held the index's
-// lock is tried again while the lock is there, for kLockPatience in all.
-// nullopt when the commit can be made; otherwise what the run ends with:
-// git's trimmed words written to `env.out` and git's status, or, when git
-// did not run to its end, the failure and status GitCommit would give.
+// taken in the order git commit meets them. Each run of git is made by
+// `env.git`, with standard input on /dev/null and no hook. A run that stopped
+// only because another git held the index's lock is tried again while the lock
+// is there, for kLockPatience in all. nullopt when the commit can be made;
+// otherwise what the run ends with: git's trimmed words written to `env.out`
+// and git's status, or, when git did not run to its end, the failure and status
+// GitCommit would give.
 std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
                                                 const GitEnvironment& env);
 

@@ -77,11 +77,11 @@ class PreCheckTest : public testing_util::FakeGitTest {
   }
 
   GitEnvironment Environment(const std::string& search_path) {
-    GitEnvironment env = {dir_.Path("bin"), search_path, nullptr, &out_};
-    env.git_environment = std::vector<std::string>{
-        "PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
-        "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"};
-    return env;
+    git_.emplace(search_path,
+                 std::vector<std::string>{
+                     "PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
+                     "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"});
+    return {dir_.Path("bin"), &*git_, nullptr, &out_};
   }
 
   std::optional<GitCommitResult> Check(const std::string& search_path,
@@ -97,6 +97,7 @@ class PreCheckTest : public testing_util::FakeGitTest {
     return Recorded("runs." + name).size();
   }
 
+  std::optional<GitRunner> git_;
   TextOutput out_;
 };
 
@@ -109,23 +110,33 @@ TEST_F(PreCheckTest, AsksForADryRunWithTheRunsOptions) {
             "commit\n--dry-run\n--no-verify\n--untracked-files=no\n--amend\n"
             "-S\n");
   EXPECT_EQ(Recorded("stdin.dry-run"), "/dev/null\n");
-  // The user's settings first, then those that keep the answer plain.
+  // The user's settings first, then the commit's and those that keep the
+  // answer plain.
   EXPECT_EQ(Recorded("env.dry-run"),
-            "GIT_CONFIG_COUNT=4\n"
+            "GIT_CONFIG_COUNT=6\n"
             "GIT_CONFIG_KEY_0=user.name\n"
-            "GIT_CONFIG_KEY_1=color.status\n"
-            "GIT_CONFIG_KEY_2=status.aheadBehind\n"
-            "GIT_CONFIG_KEY_3=status.submoduleSummary\n"
+            "GIT_CONFIG_KEY_1=commit.cleanup\n"
+            "GIT_CONFIG_KEY_2=i18n.commitEncoding\n"
+            "GIT_CONFIG_KEY_3=color.status\n"
+            "GIT_CONFIG_KEY_4=status.aheadBehind\n"
+            "GIT_CONFIG_KEY_5=status.submoduleSummary\n"
             "GIT_CONFIG_VALUE_0=U\n"
-            "GIT_CONFIG_VALUE_1=never\n"
-            "GIT_CONFIG_VALUE_2=false\n"
-            "GIT_CONFIG_VALUE_3=false\n");
+            "GIT_CONFIG_VALUE_1=whitespace\n"
+            "GIT_CONFIG_VALUE_2=UTF-8\n"
+            "GIT_CONFIG_VALUE_3=never\n"
+            "GIT_CONFIG_VALUE_4=false\n"
+            "GIT_CONFIG_VALUE_5=false\n");
   // The identity is asked for in the commit's own environment; an amend
   // keeps the amended commit's author, so only the committer is asked for.
   EXPECT_EQ(Recorded("argv.committer"), "var\nGIT_COMMITTER_IDENT\n");
   EXPECT_EQ(Recorded("env.committer"),
-            "GIT_CONFIG_COUNT=1\nGIT_CONFIG_KEY_0=user.name\n"
-            "GIT_CONFIG_VALUE_0=U\n");
+            "GIT_CONFIG_COUNT=3\n"
+            "GIT_CONFIG_KEY_0=user.name\n"
+            "GIT_CONFIG_KEY_1=commit.cleanup\n"
+            "GIT_CONFIG_KEY_2=i18n.commitEncoding\n"
+            "GIT_CONFIG_VALUE_0=U\n"
+            "GIT_CONFIG_VALUE_1=whitespace\n"
+            "GIT_CONFIG_VALUE_2=UTF-8\n");
   EXPECT_EQ(Runs("author"), 0u);
   EXPECT_EQ(Recorded("argv.index"),
             "rev-parse\n--path-format=absolute\n--git-path\nindex\n");

@@ -147,7 +147,7 @@ bool RecordCounts(std::string_view record, std::string_view head_message,
 std::optional<StartingMessage> ReadStartingMessage(bool amend) {
   try {
     // Read beside each other: both are on the way to the first question.
-    PathAndHead read = ReadGitPathAndHead(kRecordName);
+    PathAndHead read = ReadGitPathAndHead(ProcessGit(), kRecordName);
     const std::optional<HeadCommit>& head = read.head;
     if (const std::optional<std::string>& path = read.path) {
       if (std::optional<FileRead> record = ReadFile(*path);
@@ -163,7 +163,8 @@ std::optional<StartingMessage> ReadStartingMessage(bool amend) {
 
 bool KeepRefusedMessage(std::string_view message) {
   try {
-    const std::optional<std::string> path = ReadGitPath(kRecordName);
+    const std::optional<std::string> path =
+        ReadGitPath(ProcessGit(), kRecordName);
     if (!path) return false;
     const std::string clean = CleanUpWhiteSpace(message);
     std::optional<FileRead> record = ReadFile(*path);
@@ -172,7 +173,7 @@ bool KeepRefusedMessage(std::string_view message) {
       record = ReadFile(*path);
     }
     // Promised only where the next run will find it.
-    return record && Counts(*record, ReadHeadCommit());
+    return record && Counts(*record, ReadHeadCommit(ProcessGit()));
   } catch (const std::bad_alloc&) {
     return false;
   }

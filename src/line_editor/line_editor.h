@@ -59,9 +59,11 @@ class LineEditor {
 
   // Takes the terminal now, before the next answer is asked for, and keeps
   // it until that answer ends: keys typed meanwhile are neither echoed nor
-  // edited by the terminal and are that answer's first input, and signals
-  // are handled as while an answer is edited. False where the terminal
-  // cannot be taken; ReadLine then tries again.
+  // edited by the terminal and are that answer's first input. Signals are
+  // handled as while an answer is edited: one that ends the process gives
+  // the terminal back first; a stop, continue or resize waits until the
+  // answer waits for keys. Called on the thread that reads the answer.
+  // False where the terminal cannot be taken; ReadLine then tries again.
   bool HoldNow();
   // Gives back a terminal taken by HoldNow when no answer follows.
   void GiveBack();

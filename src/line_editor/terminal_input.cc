@@ -13,10 +13,16 @@ TerminalInput::Result TerminalInput::Read(int timeout_ms,
                                           std::span<const int> others) {
   length_ = 0;
   others_ready_.fill(false);
-  // A negative descriptor is left out by poll.
+  // Only the descriptors there are waited for: a lone input is one poll of
+  // one descriptor, as before a plain read.
   pollfd fds[1 + kMaxOthers] = {{fd_, POLLIN, 0}};
-  const size_t count = std::min(others.size(), kMaxOthers);
-  for (size_t i = 0; i < count; ++i) fds[1 + i] = {others[i], POLLIN, 0};
+  size_t waited_for[kMaxOthers] = {};  // which of `others` each is
+  size_t count = 0;
+  for (size_t i = 0; i < std::min(others.size(), kMaxOthers); ++i) {
+    if (others[i] < 0) continue;
+    waited_for[count] = i;
+    fds[1 + count++] = {others[i], POLLIN, 0};
+  }
   const pollfd& ready = fds[0];
   timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
   int n = ppoll(fds, 1 + count, timeout_ms < 0 ? nullptr : &limit, wait_mask);
@@ -27,8 +33,9 @@ TerminalInput::Result TerminalInput::Read(int timeout_ms,
     return Result::kFailed;
   }
   if (ready.revents == 0) {
-    for (size_t i = 0; i < count; ++i)
-      others_ready_[i] = fds[1 + i].revents != 0;
+    for (size_t i = 0; i < count; ++i) {
+      others_ready_[waited_for[i]] = fds[1 + i].revents != 0;
+    }
     return Result::kOtherReady;
   }
   // A terminal that hung up may still offer what came before: it is not
