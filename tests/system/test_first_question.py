@@ -105,8 +105,15 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
         return [line.expandtabs() for line in MENU_LINES] + [
             (P_TYPE + answer).rstrip()]
 
-    def answer_the_rest(self, term, answers=("check", "可以提交", "", "", "")):
-        for prompt, answer in zip(LATER, answers):
+    def wait_for_first_question(self, term):
+        """The menu and the first prompt drawn; the editor waits for git
+        as well as for keys then, which keys typed now do not depend on."""
+        term.wait_for_screen(lambda l: l == self.menu_and_prompt(),
+                             "the first question")
+
+    def answer_the_rest(self, term, answers=("check", "可以提交", "", "", ""),
+                        prompts=LATER):
+        for prompt, answer in zip(prompts, answers):
             term.wait_for_screen(lambda l, p=prompt: l and l[-1] == p.rstrip(),
                                  repr(prompt))
             term.wait_until_reading()
@@ -120,7 +127,7 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
         self.hold("check")
         term = self.start()
         # The menu and the prompt, and nothing else, while git still checks.
-        term.wait_for_prompt(P_TYPE)
+        self.wait_for_first_question(term)
         support.wait_until(lambda: self.held("check"), "the check to start")
         self.assertEqual(term.screen(), self.menu_and_prompt())
         # An Enter before the verdict waits for it, with the keys after it.
@@ -133,7 +140,7 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
         term.wait_for_screen(lambda l: l[-1] == (P_SCOPE + "ui").rstrip(),
                              "the scope question with the keys typed after")
         term.key("Enter")
-        self.answer_the_rest(term, ["修复", "", "", ""])
+        self.answer_the_rest(term, ["修复", "", "", ""], LATER[1:])
         self.assertEqual(term.exit_status(), 0)
         self.assertEqual(self.subject(), "fix(ui): 修复")
 
@@ -183,8 +190,8 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
                     expected = subprocess.run(
                         [support.REAL_GIT, *says],
                         cwd=copy if cwd is None else cwd,
-                        env={k: v for k, v in dict(
-                            self.sandbox.env(), **self.env, **env).items()
+                        env={k: v for k, v in {
+                            **self.sandbox.env(), **self.env, **env}.items()
                             if v is not None},
                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                         stderr=subprocess.STDOUT)
@@ -195,7 +202,7 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
 
                     self.hold("check")
                     term = self.start(*options, cwd=cwd, env=env)
-                    term.wait_for_prompt(P_TYPE)
+                    self.wait_for_first_question(term)
                     if keys:
                         term.text(keys)
                         term.key("Enter")
@@ -294,9 +301,12 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
         open(lock, "x").close()
         term.type("")
         self.assertEqual(term.exit_status(), 128)
-        self.assertEqual(term.screen()[-len(dry_run.stdout.decode().strip()
-                                            .splitlines()):],
-                         dry_run.stdout.decode().strip().splitlines())
+        words = dry_run.stdout.decode().strip().splitlines()
+        screen = term.screen()
+        at = screen.index(words[0])
+        self.assertEqual(screen[at:at + len(words)], words)
+        # Shown once, for the last try.
+        self.assertEqual(screen.count(words[0]), 1)
         self.assertEqual(self.subject(), "base")
 
 
