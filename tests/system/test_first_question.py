@@ -251,6 +251,13 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
         self.addCleanup(timer.cancel)
         return timer
 
+    def assert_still_running(self, term):
+        """The run waits for the lock to go: half a second on, well within
+        its patience, it has not ended."""
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(term.status_file),
+                         "ended at once, without waiting for the lock")
+
     def test_a_lock_held_for_a_moment_during_the_check_is_waited_out(self):
         self.staged()
         self.take_lock_for(0.3)
@@ -285,6 +292,7 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
                            "--untracked-files=no", check=False)
         self.assertEqual(dry_run.returncode, 128)
         term = self.start()
+        self.assert_still_running(term)
         self.assertEqual(term.exit_status(), 128)
         self.assertEqual(term.screen(), dry_run.stdout.decode().strip()
                          .splitlines())
@@ -300,6 +308,7 @@ class FirstQuestionTest(support.RealGitRepository, unittest.TestCase):
         term.wait_until_reading()
         open(lock, "x").close()
         term.type("")
+        self.assert_still_running(term)
         self.assertEqual(term.exit_status(), 128)
         words = dry_run.stdout.decode().strip().splitlines()
         screen = term.screen()
