@@ -23,9 +23,11 @@ figures are medians.
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
+import termios
 import threading
 import time
 
@@ -91,12 +93,28 @@ def stage(repo, env, text):
 
 def repository(cache, files, env):
     path = os.path.join(cache, f"files-{files}")
+    # Left by a run of the benchmark cut short; no git works here otherwise.
+    lock = os.path.join(path, ".git", "index.lock")
+    if os.path.exists(lock):
+        os.remove(lock)
     if not os.path.isdir(path):
         started = time.perf_counter()
         make_repository(path, files, env)
         print(f"generated {files:,} files in "
               f"{time.perf_counter() - started:.1f} s", file=sys.stderr)
     return path
+
+
+def end(term):
+    """Ends a run as a closed window does, so that the git still checking
+    beside the first question ends on its own signal and takes its lock
+    away, which a git ended by force would leave behind."""
+    try:
+        os.killpg(term.proc.pid, signal.SIGHUP)
+        term.proc.wait(timeout=10)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        pass
+    term.close()
 
 
 def first_question(commitform, amend, cwd, env):
@@ -113,12 +131,24 @@ def first_question(commitform, amend, cwd, env):
             done = time.perf_counter()
         return None if done is None else done - term.start
     finally:
-        term.close()
+        end(term)
+
+
+def editing(term):
+    """Waits until the line editor holds the terminal (its line mode off):
+    keys sent between two questions, while the terminal collects lines
+    itself, are its own to echo and edit, as for any program."""
+    end = time.perf_counter() + 10
+    while termios.tcgetattr(term.master)[3] & termios.ICANON:
+        if time.perf_counter() > end:
+            return False
+        time.sleep(0.001)
+    return True
 
 
 def answered_start(commitform, cwd, env):
-    """One start answered at once: "question" when the first question came,
-    then whether the program ended with status 0."""
+    """One start answered at once: whether the first question came, then
+    whether the program ended with status 0."""
     term = Terminal([commitform], cwd, env)
     try:
         if term.wait_for(P_TYPE, timeout=10) is None:
@@ -126,7 +156,8 @@ def answered_start(commitform, cwd, env):
         term.send(b"1\r")
         at = 0
         for prompt, answer in zip(PROMPTS, [b"core", b"x", b"", b"", b""]):
-            if term.wait_for(prompt, at, timeout=10) is None:
+            if term.wait_for(prompt, at, timeout=10) is None or \
+                    not editing(term):
                 return True, False
             at = term.output.find(prompt, at) + len(prompt)
             term.send(answer + b"\r")
@@ -136,7 +167,7 @@ def answered_start(commitform, cwd, env):
             return True, False
         return True, status == 0
     finally:
-        term.close()
+        end(term)
 
 
 class LockLoop:

@@ -53,6 +53,13 @@ class CheckRun {
     }
   }
 
+  // Waits for git to end, if it runs.
+  void WaitForEnd() {
+    while (!Continue()) {
+      if (!WaitReady(fd(), POLLIN)) return;  // then it is killed
+    }
+  }
+
   // Takes what git has written so far; true once it has ended.
   bool Continue() {
     if (done_ || !started_) return done_;
@@ -268,7 +275,14 @@ CommitCheck::CommitCheck(bool amend, bool sign, const GitEnvironment& env) {
   }
 }
 
-CommitCheck::~CommitCheck() = default;
+CommitCheck::~CommitCheck() {
+  if (!impl_) return;
+  for (CheckRun* run :
+       {&impl_->dry_run_, &impl_->index_, &impl_->author_, &impl_->committer_,
+        &impl_->unmerged_, &impl_->unmerged_words_}) {
+    run->WaitForEnd();
+  }
+}
 
 int CommitCheck::fd() const {
   if (!impl_ || impl_->decided_ || impl_->waiting_) return -1;

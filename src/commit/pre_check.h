@@ -46,8 +46,9 @@ std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
 // CheckCommittable beside the caller, who waits for fd() (readable, or at
 // its end) and for wake_at() with whatever else it waits for, and calls
 // Continue() when either comes. `*env.out` must outlive it; nothing is
-// written to it before Finish. Dropped unfinished, every git it started is
-// ended, without waiting.
+// written to it before Finish. Dropped unfinished, it waits for every git
+// it started that still runs: one ended by force could leave the index's
+// lock behind, which would turn away every git after it.
 class CommitCheck {
  public:
   using Clock = std::chrono::steady_clock;

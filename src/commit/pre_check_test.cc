@@ -366,5 +366,15 @@ TEST_F(PreCheckTest, RunsBesideTheCallerUntilItsVerdict) {
   EXPECT_EQ(out_.text(), "nothing to commit\n");
 }
 
+// git ended by force while it holds the index's lock leaves the lock behind.
+TEST_F(PreCheckTest, DroppedUnfinishedItLetsGitEnd) {
+  WriteRuns({.dry_run = "sleep 0.3; echo > '" + dir_.Path("ended") + "'"});
+  {
+    CommitCheck check(false, false, Environment(dir_.Path("bin")));
+    EXPECT_FALSE(check.Continue());
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("ended")));
+}
+
 }  // namespace
 }  // namespace commitform
