@@ -55,6 +55,7 @@ class CheckRun {
 
   // Waits for git to end, if it runs.
   void WaitForEnd() {
+    if (!started_) return;
     while (!Continue()) {
       if (!WaitReady(fd(), POLLIN)) return;  // then it is killed
     }
