@@ -707,6 +707,7 @@ TEST(EditModelTest, CompletesWithTab) {
     std::vector<std::string> listed;
   };
   const std::string undo = "\x1f";
+  const std::string back_tab = "\x1b[Z";
   const TabCase kCases[] = {
       // One match: completed in place.
       {"do\t", "docs|", Outcome::kRedraw, {}},
@@ -739,6 +740,15 @@ TEST(EditModelTest, CompletesWithTab) {
       // Undo takes a completion back.
       {"do\t" + undo, "do|", Outcome::kRedraw, {}},
       {"r\t" + undo, "r|", Outcome::kRedraw, {}},
+      // And a choice from the list, however long the ones before it were.
+      {"f\t\t\t" + undo, "f|", Outcome::kRedraw, {}},
+      {"f\t\t\t\t" + undo, "f|", Outcome::kRedraw, {}},
+      {"f\t\t" + back_tab + back_tab + undo, "f|", Outcome::kRedraw, {}},
+      {"f\t\t\t" + back_tab + "\t" + back_tab + undo, "f|", Outcome::kRedraw,
+       {}},
+      // Shift-Tab goes the other way round the list.
+      {"f\t\t" + back_tab, "fix|", Outcome::kListCandidates,
+       {"feat", "fix"}},
   };
   for (const TabCase& c : kCases) {
     int calls = 0;
