@@ -238,13 +238,13 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
 
 EditModel::Outcome EditModel::Type(std::string_view characters) {
   if (characters.empty()) return Outcome::kNone;
-  Replace(cursor_, 0, characters, cursor_ + characters.size(), true);
+  ReplaceAsStep(cursor_, 0, characters, cursor_ + characters.size(), true);
   return Outcome::kRedraw;
 }
 
 EditModel::Outcome EditModel::Insert(std::string_view characters) {
   if (characters.empty()) return Outcome::kNone;
-  Replace(cursor_, 0, characters, cursor_ + characters.size());
+  ReplaceAsStep(cursor_, 0, characters, cursor_ + characters.size());
   return Outcome::kRedraw;
 }
 
@@ -253,7 +253,7 @@ EditModel::Outcome EditModel::Paste(std::string_view bytes) {
   if (take_paste_) {
     if (std::optional<std::string> answer = take_paste_(clean)) {
       const std::string text = Editable(*answer);
-      Replace(0, text_.size(), text, text.size());
+      ReplaceAsStep(0, text_.size(), text, text.size());
       return Outcome::kRedraw;
     }
   }
@@ -303,10 +303,12 @@ EditModel::Outcome EditModel::Choose(bool backward) {
   const std::string_view candidate = listed_[next];
   const std::string_view rest = candidate.substr(listed_from_);
   if (chosen_) {
-    Splice(listed_from_, text_.size() - listed_from_, rest, candidate.size());
+    ReplaceUnrecorded(listed_from_, text_.size() - listed_from_, rest,
+                      candidate.size());
     undo_.back().inserted = rest.size();
   } else {
-    Replace(listed_from_, text_.size() - listed_from_, rest, candidate.size());
+    ReplaceAsStep(listed_from_, text_.size() - listed_from_, rest,
+                  candidate.size());
   }
   chosen_ = next;
   return Outcome::kListCandidates;
@@ -382,7 +384,7 @@ EditModel::Outcome EditModel::Transpose() {
   const size_t to = NextBoundary(middle);
   std::string swapped = text_.substr(middle, to - middle);
   swapped.append(text_, from, middle - from);
-  Replace(from, to - from, swapped, to);
+  ReplaceAsStep(from, to - from, swapped, to);
   return Outcome::kRedraw;
 }
 
@@ -390,7 +392,7 @@ EditModel::Outcome EditModel::Undo() {
   if (undo_.empty()) return Outcome::kNone;
   Step step = std::move(undo_.back());
   undo_.pop_back();
-  Splice(step.at, step.inserted, step.removed, step.cursor);
+  ReplaceUnrecorded(step.at, step.inserted, step.removed, step.cursor);
   cursor_ = step.cursor;
   history_index_ = step.history_index;
   return Outcome::kRedraw;
@@ -419,8 +421,8 @@ EditModel::Outcome EditModel::Recall(size_t index) {
                                         recalled.begin(), recalled.end())
                               .first -
                           text_.begin());
-  Replace(same, text_.size() - same, std::string_view(recalled).substr(same),
-          recalled.size());
+  ReplaceAsStep(same, text_.size() - same,
+                std::string_view(recalled).substr(same), recalled.size());
   history_index_ = index;
   return Outcome::kRedraw;
 }
@@ -459,7 +461,7 @@ EditModel::Outcome EditModel::MoveByRow(bool up) {
     }
     target = row - 1;
   } else {
-    if (rows_.Reach(content, row + 2) < row + 2) {
+    if (rows_.LayOutRows(content, row + 2) < row + 2) {
       goal_column_.reset();
       return Newer();
     }
@@ -470,7 +472,7 @@ EditModel::Outcome EditModel::MoveByRow(bool up) {
   const size_t from = rows_.start(content, target);
   size_t to = content.size();
   bool through = true;
-  if (rows_.Reach(content, target + 2) >= target + 2) {
+  if (rows_.LayOutRows(content, target + 2) >= target + 2) {
     to = rows_.start(content, target + 1);
     through = content.Byte(to - 1) == '\n';
     if (through) --to;
@@ -506,8 +508,8 @@ size_t EditModel::AtColumn(const PromptedText& content, size_t from, size_t to,
   return at;
 }
 
-void EditModel::Replace(size_t from, size_t length, std::string_view with,
-                        size_t cursor, bool typing) {
+void EditModel::ReplaceAsStep(size_t from, size_t length, std::string_view with,
+                              size_t cursor, bool typing) {
   Step* last = undo_.empty() ? nullptr : &undo_.back();
   // Characters typed one after another are undone a word at a time: they
   // join the step before unless they begin a word.
@@ -522,11 +524,11 @@ void EditModel::Replace(size_t from, size_t length, std::string_view with,
     undo_.push_back({from, text_.substr(from, length), with.size(), cursor_,
                      history_index_, typing});
   }
-  Splice(from, length, with, cursor);
+  ReplaceUnrecorded(from, length, with, cursor);
 }
 
-void EditModel::Splice(size_t from, size_t length, std::string_view with,
-                       size_t cursor) {
+void EditModel::ReplaceUnrecorded(size_t from, size_t length,
+                                  std::string_view with, size_t cursor) {
   // A change may alter how the character before it looks: a mark that
   // joined it may go, or come.
   size_t changed = from;
@@ -549,7 +551,7 @@ EditModel::Outcome EditModel::MoveTo(size_t cursor) {
 
 EditModel::Outcome EditModel::Delete(size_t from, size_t to) {
   if (from == to) return Outcome::kNone;
-  Replace(from, to - from, {}, from);
+  ReplaceAsStep(from, to - from, {}, from);
   return Outcome::kRedraw;
 }
 
@@ -592,12 +594,6 @@ size_t EditModel::WordEndAfter(size_t at) const {
     at = NextBoundary(at);
   }
   return at;
-}
-
-size_t EditModel::LineStart(size_t at) const {
-  if (at == 0) return 0;
-  const size_t line_break = text_.rfind('\n', at - 1);
-  return line_break == kNone ? 0 : line_break + 1;
 }
 
 }  // namespace commitform

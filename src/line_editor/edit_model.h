@@ -158,12 +158,14 @@ class EditModel {
 
   // Replaces `length` bytes at `from` with `with` and puts the cursor at
   // `cursor`, or past the marks that follow it when they now join the
-  // character before; a step for undo, joining the last one if `typing`
-  // continues it.
-  void Replace(size_t from, size_t length, std::string_view with, size_t cursor,
-               bool typing = false);
-  // The same, without a step.
-  void Splice(size_t from, size_t length, std::string_view with, size_t cursor);
+  // character before; recorded as a step for undo, joining the last one if
+  // `typing` continues it.
+  void ReplaceAsStep(size_t from, size_t length, std::string_view with,
+                     size_t cursor, bool typing = false);
+  // The same, recorded nowhere: for undo itself, and for changes that amend
+  // the last step.
+  void ReplaceUnrecorded(size_t from, size_t length, std::string_view with,
+                         size_t cursor);
   Outcome MoveTo(size_t cursor);
   // Deletes [from, to) and leaves the cursor at `from`.
   Outcome Delete(size_t from, size_t to);
@@ -174,7 +176,6 @@ class EditModel {
   char32_t CharBefore(size_t at) const;
   size_t WordStartBefore(size_t at) const;
   size_t WordEndAfter(size_t at) const;
-  size_t LineStart(size_t at) const;
   int RowWidth() const;
   // The boundary of the row from offset `from` to `to` of `content` (`to`
   // included if `through`) nearest to `goal` column without passing it.

@@ -744,11 +744,12 @@ TEST(EditModelTest, CompletesWithTab) {
       {"f\t\t\t" + undo, "f|", Outcome::kRedraw, {}},
       {"f\t\t\t\t" + undo, "f|", Outcome::kRedraw, {}},
       {"f\t\t" + back_tab + back_tab + undo, "f|", Outcome::kRedraw, {}},
-      {"f\t\t\t" + back_tab + "\t" + back_tab + undo, "f|", Outcome::kRedraw,
+      {"f\t\t\t" + back_tab + "\t" + back_tab + undo,
+       "f|",
+       Outcome::kRedraw,
        {}},
       // Shift-Tab goes the other way round the list.
-      {"f\t\t" + back_tab, "fix|", Outcome::kListCandidates,
-       {"feat", "fix"}},
+      {"f\t\t" + back_tab, "fix|", Outcome::kListCandidates, {"feat", "fix"}},
   };
   for (const TabCase& c : kCases) {
     int calls = 0;

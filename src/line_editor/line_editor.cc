@@ -40,7 +40,7 @@ std::optional<unsigned char> SignalKeyByte(EditKey key) {
   }
 }
 
-bool Gone(TerminalInput::Result result) {
+bool TerminalIsLost(TerminalInput::Result result) {
   return result == TerminalInput::Result::kHungUp ||
          result == TerminalInput::Result::kFailed;
 }
@@ -58,7 +58,7 @@ class LineEditor::Session {
         renderer_(prompt),
         model_(&editor.history_, ModelOptions(options)),
         read_candidates_(options.read_candidates),
-        stale_(!options.initial.empty()) {
+        needs_drawing_(!options.initial.empty()) {
     model_.SetScreen(std::string(prompt),
                      [&editor] { return editor.Size().columns; });
   }
@@ -109,7 +109,7 @@ class LineEditor::Session {
   int tabs_held_ = 0;              // in a row, on text_at_tab_
   bool candidates_ready_ = false;  // the read's descriptor is readable
   std::string text_at_tab_;
-  bool stale_;  // the screen does not show the model's state
+  bool needs_drawing_;  // the screen does not show the model's state
   // The key that ended the answer was a CR that ended the bytes read.
   bool cr_at_end_ = false;
   // The rows of the candidate list last shown, just above the drawing.
@@ -161,7 +161,7 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
     editor_.decoder_.Feed(input.bytes());
     return std::nullopt;
   }
-  if (Gone(got)) return got;
+  if (TerminalIsLost(got)) return got;
   bool everything = false;
   if (signals_.TakeContinued()) {
     // The shell has used the terminal meanwhile: its settings, its paste
@@ -172,8 +172,8 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
     signals_.ForgetContinue();
     DrawAnew();
   }
-  if (signals_.TakeResized()) everything = stale_ = true;
-  if (stale_) Draw(everything);
+  if (signals_.TakeResized()) everything = needs_drawing_ = true;
+  if (needs_drawing_) Draw(everything);
   // Stop, continue and resize are let in only here, while nothing else is
   // done: none comes between the look at them above and the wait.
   const bool brief = editor_.decoder_.WaitsBriefly();
@@ -223,7 +223,7 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
       ShowCandidates();
       return Step::kGoOn;
     case EditModel::Outcome::kRedraw:
-      stale_ = true;
+      needs_drawing_ = true;
       return Step::kGoOn;
     case EditModel::Outcome::kClearScreen:
       ClearScreen();
@@ -352,7 +352,7 @@ void LineEditor::Session::WriteDrawing(const std::string& bytes,
   hold_.NoteWayToEnd("");
   editor_.out_.Write(bytes);
   hold_.NoteWayToEnd(renderer_.ToEnd(size));
-  stale_ = false;
+  needs_drawing_ = false;
 }
 
 LineEditor::Answer LineEditor::Session::Accept() {
@@ -370,7 +370,7 @@ LineEditor::Answer LineEditor::Session::Accept() {
 }
 
 LineEditor::Answer LineEditor::Session::EndOfInput() {
-  if (stale_) Draw();
+  if (needs_drawing_) Draw();
   editor_.TakeWhatIsReady(false);
   Answer answer;
   answer.end = End::kEndOfInput;

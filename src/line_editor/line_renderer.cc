@@ -430,7 +430,7 @@ LineRenderer::CursorRows LineRenderer::PlaceCursor(const PromptedText& content,
 size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,
                                size_t first, bool keep_top, bool may_scroll) {
   const size_t rows = static_cast<size_t>(size_.rows);
-  if (layout_.Reach(content, rows + 1) <= rows && layout_.complete()) {
+  if (layout_.LayOutRows(content, rows + 1) <= rows && layout_.complete()) {
     return 0;  // all of it fits
   }
   if (keep_top && first >= top_ && row < top_ + rows) return top_;
@@ -442,7 +442,7 @@ size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,
   }
   // A jump: the cursor's row in the middle, or as low as the text allows.
   size_t top = row > rows / 2 ? row - rows / 2 : 0;
-  const size_t known = layout_.Reach(content, top + rows);
+  const size_t known = layout_.LayOutRows(content, top + rows);
   if (layout_.complete() && known < top + rows) {
     top = known > rows ? known - rows : 0;
   }
@@ -451,7 +451,7 @@ size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,
 
 size_t LineRenderer::LastShown(const PromptedText& content, size_t top) {
   const size_t rows = static_cast<size_t>(size_.rows);
-  return std::min(layout_.Reach(content, top + rows), top + rows) - 1;
+  return std::min(layout_.LayOutRows(content, top + rows), top + rows) - 1;
 }
 
 LineRenderer::Spot LineRenderer::ChangeStart(const PromptedText& content,

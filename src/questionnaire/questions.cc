@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "form/commit_types.h"
 #include "base/white_space.h"
+#include "form/commit_types.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "questionnaire/type_answer.h"
@@ -64,7 +64,7 @@ Reply Read(Console console, std::string_view prompt,
 }
 
 // Whether no later read can bring an answer.
-bool Final(const LineSource& in, LineSource::End end) {
+bool InputEndedForGood(const LineSource& in, LineSource::End end) {
   return end == LineSource::End::kError ||
          (end == LineSource::End::kEndOfInput && !in.IsTerminal());
 }
@@ -128,7 +128,9 @@ Answer Ask(Console console, const Question& question,
     if (std::optional<std::string> answer = Accepted(question, reply.text)) {
       return {Outcome::kAnswered, std::move(*answer)};
     }
-    if (Final(console.in, reply.end)) return {Outcome::kInputEnded, {}};
+    if (InputEndedForGood(console.in, reply.end)) {
+      return {Outcome::kInputEnded, {}};
+    }
   }
 }
 
