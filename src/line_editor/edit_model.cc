@@ -134,6 +134,7 @@ EditModel::EditModel(const History* history, const EditOptions& options)
       take_paste_(options.take_paste) {
   text_ = Editable(options.initial);
   cursor_ = text_.size();
+  suggested_ = !text_.empty();
   changed_from_ = text_.empty() ? kNone : 0;
 }
 
@@ -171,6 +172,55 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
                            last_key == EditKey::kDeleteWordAfter ||
                            last_key == EditKey::kDeleteToStart ||
                            last_key == EditKey::kDeleteToEnd;
+  if (!suggested_) return Act(key, last_key, kills_go_on);
+  if (std::optional<Outcome> deleted = StepAside(key.key)) return *deleted;
+  const Outcome outcome = Act(key, last_key, kills_go_on);
+  // A suggestion made ordinary text is drawn anew, without its mark.
+  return outcome == Outcome::kNone && !suggested_ ? Outcome::kRedraw : outcome;
+}
+
+std::optional<EditModel::Outcome> EditModel::StepAside(EditKey key) {
+  switch (key) {
+    case EditKey::kBackspace:
+    case EditKey::kDelete:
+    case EditKey::kEndOfInput:
+      return Delete(0, text_.size());
+    case EditKey::kDeleteWordBefore:
+    case EditKey::kDeleteWordAfter:
+    case EditKey::kDeleteToStart:
+    case EditKey::kDeleteToEnd:
+      return Kill(0, text_.size(), false);
+    case EditKey::kLeft:
+    case EditKey::kRight:
+    case EditKey::kWordLeft:
+    case EditKey::kWordRight:
+    case EditKey::kHome:
+    case EditKey::kEnd:
+    case EditKey::kTab:
+    case EditKey::kBackTab:
+    case EditKey::kTranspose:
+    case EditKey::kHistoryUp:
+    case EditKey::kHistoryDown:
+      suggested_ = false;
+      return std::nullopt;
+    case EditKey::kInsert:  // replaced in ReplaceAsStep
+    case EditKey::kPaste:
+    case EditKey::kLineBreak:
+    case EditKey::kYank:
+    case EditKey::kEnter:  // kept
+    case EditKey::kUndo:   // as ever: to the steps before it
+    case EditKey::kRedraw:
+    case EditKey::kInterrupt:
+    case EditKey::kQuit:
+    case EditKey::kSuspend:
+    case EditKey::kIgnored:
+      break;
+  }
+  return std::nullopt;
+}
+
+EditModel::Outcome EditModel::Act(const DecodedKey& key, EditKey last_key,
+                                  bool kills_go_on) {
   switch (key.key) {
     case EditKey::kInsert:
       return Type(Clean(key.text, false));
@@ -254,6 +304,7 @@ EditModel::Outcome EditModel::Paste(std::string_view bytes) {
     if (std::optional<std::string> answer = take_paste_(clean)) {
       const std::string text = Editable(*answer);
       ReplaceAsStep(0, text_.size(), text, text.size());
+      suggested_ = !text_.empty();
       return Outcome::kRedraw;
     }
   }
@@ -263,6 +314,9 @@ EditModel::Outcome EditModel::Paste(std::string_view bytes) {
     if (line_break != kNone) {
       rest_.assign(clean, line_break + 1);
       clean.resize(line_break);
+      // A paste takes a suggestion's place even where its first line is
+      // empty.
+      if (clean.empty() && suggested_) Delete(0, text_.size());
       Insert(clean);
       return Outcome::kAccept;
     }
@@ -395,6 +449,7 @@ EditModel::Outcome EditModel::Undo() {
   ReplaceUnrecorded(step.at, step.inserted, step.removed, step.cursor);
   cursor_ = step.cursor;
   history_index_ = step.history_index;
+  suggested_ = step.suggested;
   return Outcome::kRedraw;
 }
 
@@ -510,6 +565,13 @@ size_t EditModel::AtColumn(const PromptedText& content, size_t from, size_t to,
 
 void EditModel::ReplaceAsStep(size_t from, size_t length, std::string_view with,
                               size_t cursor, bool typing) {
+  if (suggested_) {
+    // The first edit of a suggestion takes the place of all of it, the
+    // cursor as far into what is put in as it was to be.
+    cursor -= from;
+    from = 0;
+    length = text_.size();
+  }
   Step* last = undo_.empty() ? nullptr : &undo_.back();
   // Characters typed one after another are undone a word at a time: they
   // join the step before unless they begin a word.
@@ -522,8 +584,9 @@ void EditModel::ReplaceAsStep(size_t from, size_t length, std::string_view with,
     last->inserted += with.size();
   } else {
     undo_.push_back({from, text_.substr(from, length), with.size(), cursor_,
-                     history_index_, typing});
+                     history_index_, typing, suggested_});
   }
+  suggested_ = false;
   ReplaceUnrecorded(from, length, with, cursor);
 }
 

@@ -61,6 +61,8 @@ class LineEditor::Session {
         needs_drawing_(!options.initial.empty()) {
     model_.SetScreen(std::string(prompt),
                      [&editor] { return editor.Size().columns; });
+    renderer_.MarkText(model_.suggested());
+    renderer_.SetNote(options.row_note);
   }
 
   Answer Run();
@@ -216,7 +218,9 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
     return Step::kGoOn;
   }
   if (HoldTab(key)) return Step::kGoOn;
-  switch (model_.Apply(key)) {
+  const EditModel::Outcome outcome = model_.Apply(key);
+  renderer_.MarkText(model_.suggested());
+  switch (outcome) {
     case EditModel::Outcome::kNone:
       return Step::kGoOn;
     case EditModel::Outcome::kListCandidates:

@@ -23,6 +23,7 @@ class PromptedText {
       : prompt_(prompt), text_(text) {}
 
   size_t size() const { return prompt_.size() + text_.size(); }
+  std::string_view text() const { return text_; }
   char Byte(size_t at) const {
     return at < prompt_.size() ? prompt_[at] : text_[at - prompt_.size()];
   }
