@@ -100,7 +100,8 @@ struct Flow {
 // end of what was drawn, once it has re-wrapped at `columns` what was drawn at
 // `old_columns`: each line (up to a line break) flows anew; tabs stay the
 // spaces they were drawn as, and a row that was filled before a line break or
-// at the end keeps the space drawn after it.
+// at the end keeps the space drawn after it. With `note`, the first line was
+// drawn to the end of its last row, where the note stood.
 struct Rewrapped {
   int cursor_row = 0;
   int end_row = 0;
@@ -108,10 +109,15 @@ struct Rewrapped {
 };
 
 Rewrapped Rewrap(const PromptedText& content, size_t cursor, int old_columns,
-                 int columns) {
+                 int columns, bool note) {
   Flow flow{columns};
   int old = 0;  // the column where the characters were drawn
   Rewrapped result;
+  const auto end_of_first_line = [&] {
+    if (!note) return;
+    note = false;
+    for (; old < old_columns; ++old) flow.Put(1);
+  };
   // Width of the cell the character at `at` was drawn in first.
   auto first_cell = [&](size_t at) {
     if (at == content.size()) return old >= old_columns ? 1 : 0;
@@ -122,10 +128,14 @@ Rewrapped Rewrap(const PromptedText& content, size_t cursor, int old_columns,
   };
   for (size_t at = 0;;) {
     if (at == cursor) result.cursor_row = flow.Before(first_cell(at)).first;
-    if (at == content.size()) break;
+    if (at == content.size()) {
+      end_of_first_line();
+      break;
+    }
     const PromptedText::Char c = content.At(at);
     switch (c.kind) {
       case Kind::kLineBreak:
+        end_of_first_line();
         if (old >= old_columns) flow.Put(1);
         flow.Break();
         old = 0;
@@ -372,9 +382,9 @@ std::string LineRenderer::ToEnd(ScreenSize size) const {
   const bool rewrapped = window.columns != columns && !anchored_;
   if (rewrapped) {
     // The terminal has re-wrapped the answer and not been drawn on since.
-    const Rewrapped now =
-        Rewrap(PromptedText(prompt_, shown_text_),
-               prompt_.size() + shown_cursor_, columns, window.columns);
+    const Rewrapped now = Rewrap(PromptedText(prompt_, shown_text_),
+                                 prompt_.size() + shown_cursor_, columns,
+                                 window.columns, NoteInView());
     from_row = now.cursor_row;
     to = {now.end_row, now.end_column};
     columns = window.columns;
@@ -431,9 +441,9 @@ std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
   } else if (anchored_) {
     out.append("\x1b[H");
   } else {
-    const Rewrapped now =
-        Rewrap(PromptedText(prompt_, shown_text_),
-               prompt_.size() + shown_cursor_, size_.columns, window.columns);
+    const Rewrapped now = Rewrap(PromptedText(prompt_, shown_text_),
+                                 prompt_.size() + shown_cursor_, size_.columns,
+                                 window.columns, NoteInView());
     out.push_back('\r');
     AppendSequence(out, static_cast<size_t>(now.cursor_row), 'A');
   }

@@ -111,16 +111,24 @@ void AddNote(Reference& reference, std::string_view prompt,
   if (width == 0) return;
   VirtualTerminal probe(columns);
   probe.Write(prompt);
-  const bool prompt_fills_row = probe.pending_wrap();
-  const size_t row = probe.cursor().row + (prompt_fills_row ? 1 : 0);
   const std::string_view first_line = text.substr(0, text.find('\n'));
-  WriteOut(probe, first_line, columns);
+  size_t row = probe.cursor().row;
   int end = probe.cursor().column;
   if (first_line.empty()) {
-    if (prompt_fills_row) end = 0;
-  } else if (probe.pending_wrap() ||
-             probe.cursor().row != static_cast<int>(row)) {
-    return;
+    if (probe.pending_wrap()) {
+      ++row;
+      end = 0;
+    }
+  } else {
+    // The first character may not fit after the prompt.
+    const size_t first = DecodeUtf8(first_line).length;
+    WriteOut(probe, first_line.substr(0, first), columns);
+    row = probe.last_placed().row;
+    WriteOut(probe, first_line.substr(first), columns);
+    if (probe.pending_wrap() || probe.cursor().row != static_cast<int>(row)) {
+      return;
+    }
+    end = probe.cursor().column;
   }
   if (end + 2 + width > columns) return;
   std::vector<std::string>& rows = reference.rows;
@@ -595,26 +603,34 @@ TEST(LineRendererTest, RedrawsRightAfterTheWindowChangesSize) {
   cases.push_back({kSubjectPrompt, tall, {60, 15}, {45, 15}});
   cases.push_back({kSubjectPrompt, tall, {60, 15}, {80, 6}});
   cases.push_back({kSubjectPrompt, wrapped, {40, 8}, {20, 3}});
+  // A short answer, for a note to stand beside.
+  cases.push_back({kSubjectPrompt, "修复", Tall(80), Tall(40)});
+  cases.push_back({kSubjectPrompt, "修复", Tall(80), Tall(120)});
   for (const Case& c : cases) {
     for (int left : {0, 5, 300}) {
-      SCOPED_TRACE(
-          std::string(c.prompt) + " from " + std::to_string(c.from.columns) +
-          "x" + std::to_string(c.from.rows) + " to " +
-          std::to_string(c.to.columns) + "x" + std::to_string(c.to.rows) +
-          ", " + std::to_string(left) + " left");
-      Session session(c.prompt, c.from);
-      session.Type(c.text);
-      session.Left(left);
-      session.Draw();
-      session.Resize(c.to);
-      session.Draw();
-      session.Expect(/*resized=*/true);
-      for (Edit edit :
-           {+[](Session& s) { s.Left(); }, +[](Session& s) { s.Type("!"); },
-            +[](Session& s) { s.Backspace(); }, +[](Session& s) { s.End(); }}) {
-        edit(session);
+      for (bool marked_with_note : {false, true}) {
+        SCOPED_TRACE(
+            std::string(c.prompt) + " from " + std::to_string(c.from.columns) +
+            "x" + std::to_string(c.from.rows) + " to " +
+            std::to_string(c.to.columns) + "x" + std::to_string(c.to.rows) +
+            ", " + std::to_string(left) + " left" +
+            (marked_with_note ? ", marked, with a note" : ""));
+        Session session(c.prompt, c.from);
+        if (marked_with_note) session.look = {true, CountingNote};
+        session.Type(c.text);
+        session.Left(left);
+        session.Draw();
+        session.Resize(c.to);
         session.Draw();
         session.Expect(/*resized=*/true);
+        for (Edit edit :
+             {+[](Session& s) { s.Left(); }, +[](Session& s) { s.Type("!"); },
+              +[](Session& s) { s.Backspace(); },
+              +[](Session& s) { s.End(); }}) {
+          edit(session);
+          session.Draw();
+          session.Expect(/*resized=*/true);
+        }
       }
     }
   }
