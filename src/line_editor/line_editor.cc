@@ -58,7 +58,8 @@ class LineEditor::Session {
         renderer_(prompt),
         model_(&editor.history_, ModelOptions(options)),
         read_candidates_(options.read_candidates),
-        needs_drawing_(!options.initial.empty()) {
+        // A start, or a note, is drawn before the first key.
+        needs_drawing_(!options.initial.empty() || options.row_note) {
     model_.SetScreen(std::string(prompt),
                      [&editor] { return editor.Size().columns; });
     renderer_.MarkText(model_.suggested());
