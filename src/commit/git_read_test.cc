@@ -97,11 +97,8 @@ class GitReadTest : public testing_util::FakeGitTest {
 // The settings every read of the log is run with, as the fake git records
 // them.
 constexpr std::string_view kQuietLogSettings =
-    "GIT_CONFIG_COUNT=2\n"
-    "GIT_CONFIG_KEY_0=core.warnAmbiguousRefs\n"
-    "GIT_CONFIG_KEY_1=log.showSignature\n"
-    "GIT_CONFIG_VALUE_0=false\n"
-    "GIT_CONFIG_VALUE_1=false\n";
+    "GIT_CONFIG_PARAMETERS='core.warnAmbiguousRefs=false' "
+    "'log.showSignature=false'\n";
 
 // Writes what `call` writes to this process's standard output and standard
 // error to a file, and returns it.

@@ -36,9 +36,10 @@ struct GitUse {
   // The arguments after argument zero, exactly as git receives them.
   std::vector<std::string> arguments;
   // Settings this use needs whatever the user's configuration says. They
-  // reach git through its environment, after the user's own settings, which
-  // still reach git; the argument list stays as written above. The texts
-  // must outlive the run (they are usually constants).
+  // reach git through its environment (WithGitSettings) and win over the
+  // user's, wherever those come from; the user's other settings still reach
+  // git, and the argument list stays as written above. The texts must
+  // outlive the run (they are usually constants).
   std::vector<GitSetting> settings;
   // Only git's standard output is wanted: its standard error (warnings,
   // traces the environment asks for) goes to /dev/null instead of joining
