@@ -32,12 +32,12 @@ bool IsGitSpace(char c) {
 // The message laid out again from the answers read back from it; nullopt
 // when they are not answers this program could have been given.
 std::optional<std::string> LaidOutAgain(std::string_view message) {
-  AnswerTexts answers = ParseMessage(message);
-  if (CommitTypeNamed(answers[Field::kType]) == nullptr ||
-      answers[Field::kScope].empty() || answers[Field::kSubject].empty()) {
+  const Commit answers = ParseMessage(message);
+  if (answers.TypeEntry() == nullptr || answers.Scope.empty() ||
+      answers.Subject.empty()) {
     return std::nullopt;
   }
-  return GenerateCommit(CommitFromAnswers(std::move(answers)));
+  return GenerateCommit(answers);
 }
 
 // The file's content and modification time; nullopt when it cannot be read.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "form/commit_types.h"
 #include "base/white_space.h"
+#include "form/commit_types.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "questionnaire/type_answer.h"
@@ -87,14 +87,14 @@ std::optional<std::string> Accepted(const Question& question,
 // type's name.
 std::optional<std::string> TakePastedMessage(std::string_view paste,
                                              Starts& starts) {
-  AnswerTexts pasted = starts.read_message(paste);
-  if (pasted[Field::kType].empty()) return std::nullopt;
+  Commit pasted = starts.read_message(paste);
+  if (pasted.Type.empty()) return std::nullopt;
   for (Field field : kFields) {
     if (LayoutOf(field).place == Place::kHeader || !pasted[field].empty()) {
-      starts.texts[field] = std::move(pasted[field]);
+      starts.answers[field] = std::move(pasted[field]);
     }
   }
-  return starts.texts[Field::kType];
+  return starts.answers.Type;
 }
 
 // A person at a terminal gets the editor. Anything else (pipes, files, output
@@ -159,7 +159,7 @@ Answer InputCloses(Console console, const AnswerStart& start) {
 Answers AskQuestions(Console console, Starts starts) {
   Answers answers;
   for (const Question& question : kQuestions) {
-    AnswerStart start{std::move(starts.texts[question.field]),
+    AnswerStart start{std::move(starts.answers[question.field]),
                       std::move(starts.candidates[question.field]),
                       std::move(starts.read_candidates[question.field]),
                       nullptr};
@@ -173,7 +173,7 @@ Answers AskQuestions(Console console, Starts starts) {
       answers.outcome = answer.outcome;
       return answers;
     }
-    answers.texts[question.field] = std::move(answer.text);
+    answers.commit[question.field] = std::move(answer.text);
   }
   return answers;
 }

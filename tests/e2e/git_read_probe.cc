@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
     std::fwrite(message->data(), 1, message->size(), stdout);
     return 0;
   }
-  const commitform::AnswerTexts answers = commitform::ParseMessage(*message);
-  for (const std::string& answer : answers.values) Print(answer, '\0');
+  const commitform::Commit answers = commitform::ParseMessage(*message);
+  for (commitform::Field field : commitform::kFields) {
+    Print(answers[field], '\0');
+  }
   return 0;
 }
