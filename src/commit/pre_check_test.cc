@@ -39,7 +39,7 @@ class PreCheckTest : public testing_util::FakeGitTest {
                   {"PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
                    "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"});
     GitEnvironment env = {dir_.Path("bin"), &git, nullptr, &out_};
-    return CheckCommittable(amend, sign, env);
+    return CommitCheck(amend, sign, env).Finish();
   }
 
   TextOutput out_;
