@@ -28,7 +28,7 @@ using commitform::Field;
 
 // An answer as the questionnaire gives it: trimmed, and without line breaks
 // when `one_line`.
-std::string Answer(FuzzedDataProvider& provider, bool one_line) {
+std::string TrimmedText(FuzzedDataProvider& provider, bool one_line) {
   std::string answer = provider.ConsumeRandomLengthString();
   if (one_line) std::erase(answer, '\n');
   return std::string(commitform::TrimSpace(answer));
@@ -37,7 +37,7 @@ std::string Answer(FuzzedDataProvider& provider, bool one_line) {
 // An optional answer: "" is absent.
 std::string MaybeAnswer(FuzzedDataProvider& provider) {
   if (!provider.ConsumeBool()) return "";
-  return Answer(provider, false);
+  return TrimmedText(provider, false);
 }
 
 bool Holds(std::string_view text, std::string_view piece) {
@@ -66,8 +66,8 @@ void CheckRecord(FuzzedDataProvider& provider) {
       commitform::CommitTypes[provider.ConsumeIntegralInRange<size_t>(
                                   0, commitform::CommitTypes.size() - 1)]
           .Name;
-  commit.Scope = Answer(provider, true);
-  commit.Subject = Answer(provider, true);
+  commit.Scope = TrimmedText(provider, true);
+  commit.Subject = TrimmedText(provider, true);
   if (commit.Scope.empty()) commit.Scope = "s";
   if (commit.Subject.empty()) commit.Subject = "t";
   commit.Body = MaybeAnswer(provider);

@@ -24,7 +24,7 @@ std::string CleanUpWhiteSpace(std::string_view message);
 // laid out as this program lays out a message, so that a recorded commit,
 // an editor's template or another tool's message never fills the answers.
 // `head_message` is "" when there is no commit yet.
-bool RecordCounts(std::string_view record, std::string_view head_message,
+bool IsRefusedCommit(std::string_view record, std::string_view head_message,
                   bool newer_than_head);
 
 // What the answers start from at a terminal: a counting record when there

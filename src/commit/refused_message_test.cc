@@ -71,7 +71,7 @@ TEST(RecordCountsTest, OnlyARefusedMessageOfThisLayout) {
        false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RecordCounts(c.record, c.head, c.newer), c.counts) << c.name;
+    EXPECT_EQ(IsRefusedCommit(c.record, c.head, c.newer), c.counts) << c.name;
   }
 }
 

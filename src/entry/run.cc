@@ -31,9 +31,9 @@ namespace {
 // run then says what is wrong). Tab at the scope question completes from
 // `scopes`; a message pasted at the type question is read as -amend's is.
 // Nothing is read from git where the answers are read as they come.
-Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
-                bool* refused) {
-  Starts starts;
+AnswerStarts ReadAnswerStarts(const LineSource& in, bool amend,
+                              RecentScopes& scopes, bool* refused) {
+  AnswerStarts starts;
   if (!in.EditsAnswers()) return starts;
   starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
   starts.read_message = ParseMessage;
@@ -95,7 +95,8 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
     }
     RecentScopes scopes;
     bool refused = false;
-    Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
+    AnswerStarts starts =
+        ReadAnswerStarts(console.in, amend.value, scopes, &refused);
     if (check) {
       if (std::optional<GitCommitResult> refusal = check->Finish()) {
         if (!refusal->status.ok()) {

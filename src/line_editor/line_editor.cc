@@ -380,7 +380,7 @@ LineEditor::Answer LineEditor::Session::EndOfInput() {
 LineEditor::Answer LineEditor::Session::Lost(TerminalInput::Result result) {
   Answer answer;
   if (result == TerminalInput::Result::kHungUp) {
-    answer.end = End::kHangUp;
+    answer.end = End::kHungUp;
     answer.error = EIO;
   } else {
     answer.end = End::kError;

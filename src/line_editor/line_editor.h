@@ -41,7 +41,7 @@ class LineEditor {
   enum class End {
     kEnter,       // the text is the answer
     kEndOfInput,  // the end-of-input key on an empty answer; the text is ""
-    kHangUp,      // the terminal is gone; the text is "" (never confirmed)
+    kHungUp,      // the terminal is gone; the text is "" (never confirmed)
     kError,       // the terminal failed; errno in `error`, the text is ""
   };
   struct Answer {

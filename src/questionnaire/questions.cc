@@ -64,7 +64,7 @@ Reply Read(Console console, std::string_view prompt,
 }
 
 // Whether no later read can bring an answer.
-bool Final(const LineSource& in, LineSource::End end) {
+bool InputIsOver(const LineSource& in, LineSource::End end) {
   return end == LineSource::End::kError ||
          (end == LineSource::End::kEndOfInput && !in.IsTerminal());
 }
@@ -86,7 +86,7 @@ std::optional<std::string> Accepted(const Question& question,
 // those of theirs where it has them, and the type's answer becomes the
 // type's name.
 std::optional<std::string> TakePastedMessage(std::string_view paste,
-                                             Starts& starts) {
+                                             AnswerStarts& starts) {
   Commit pasted = starts.read_message(paste);
   if (pasted.Type.empty()) return std::nullopt;
   for (Field field : kFields) {
@@ -128,7 +128,7 @@ Answer Ask(Console console, const Question& question,
     if (std::optional<std::string> answer = Accepted(question, reply.text)) {
       return {Outcome::kAnswered, std::move(*answer)};
     }
-    if (Final(console.in, reply.end)) return {Outcome::kInputEnded, {}};
+    if (InputIsOver(console.in, reply.end)) return {Outcome::kInputEnded, {}};
   }
 }
 
@@ -156,7 +156,7 @@ Answer InputCloses(Console console, const AnswerStart& start) {
   return Ask(console, QuestionOf(Field::kCloses), start);
 }
 
-Answers AskQuestions(Console console, Starts starts) {
+Answers AskQuestions(Console console, AnswerStarts starts) {
   Answers answers;
   for (const Question& question : kQuestions) {
     AnswerStart start{std::move(starts.answers[question.field]),

@@ -116,8 +116,9 @@ Answer InputBody(Console console, const AnswerStart& start = {});
 Answer InputBreakingChange(Console console, const AnswerStart& start = {});
 Answer InputCloses(Console console, const AnswerStart& start = {});
 
-// Where the answers of a run start, where answers are edited.
-struct Starts {
+// Where the answers of a run start, where answers are edited: for each
+// question what its AnswerStart takes, and how a pasted message is read.
+struct AnswerStarts {
   Commit answers;  // "" where an answer starts empty
   PerField<std::function<std::vector<std::string>()>> candidates;
   PerField<std::function<std::unique_ptr<CandidateRead>()>> read_candidates;
@@ -141,7 +142,7 @@ struct [[nodiscard]] Answers {
 
 // Asks the six questions in order and stops at the first that is not
 // answered.
-Answers AskQuestions(Console console, Starts starts = {});
+Answers AskQuestions(Console console, AnswerStarts starts = {});
 
 // Writes one line feed.
 void NewLine(Output& out);

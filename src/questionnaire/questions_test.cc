@@ -605,7 +605,7 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   auto listing = [](std::vector<std::string> list) {
     return [list] { return list; };
   };
-  Starts starts;
+  AnswerStarts starts;
   starts.answers = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
   starts.candidates[Field::kScope] = listing({"ui", "登录"});
   const Answers answers = AskQuestions(console, starts);
@@ -722,7 +722,7 @@ TEST_F(QuestionsTest, PastedHeaderFillsTheStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PastingSource source(c.paste);
-    Starts starts;
+    AnswerStarts starts;
     starts.answers = before;
     // As the run reads a message, the commit side's reading.
     starts.read_message = ParseMessage;
