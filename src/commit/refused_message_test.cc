@@ -30,7 +30,7 @@ TEST(CleanUpWhiteSpaceTest, AsGitCleansAMessage) {
   }
 }
 
-TEST(RecordCountsTest, OnlyARefusedMessageOfThisLayout) {
+TEST(IsRefusedCommitTest, OnlyARefusedMessageOfThisLayout) {
   const std::string head = "feat(ui): old\n";
   const std::string own =
       "fix(登录): 超时\n\n正文\n第二行\n\nBREAKING CHANGE: 改名\n\n"
