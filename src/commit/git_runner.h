@@ -29,7 +29,11 @@ namespace commitform {
 //                     whatever else it waits for (the check beside the first
 //                     question, the scopes read beside the editor).
 // A use that is tried again (while another git holds the index, say) is
-// simply handed over again: git is not looked for a second time.
+// simply handed over again: git is not looked for a second time. A read of
+// the editor git would start, for example:
+//
+//   GitUse EditorUse() { return {{"var", "GIT_EDITOR"}, {}, true}; }
+//   std::optional<std::string> editor = ProcessGit().Read(EditorUse());
 
 // What sets one run of git apart from another.
 struct GitUse {
