@@ -87,7 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
 class GitReadTest : public testing_util::FakeGitTest {
  protected:
   GitReadTest() : FakeGitTest("git_read") {}
+
+  // git looked for on `search_path`, with no settings of the user's.
+  static GitRunner Git(const std::string& search_path) {
+    return GitRunner(search_path, {"PATH=/usr/bin:/bin"});
+  }
 };
+
+// The settings every read of the log is run with, as the fake git records
+// them.
+constexpr std::string_view kQuietLogSettings =
+    "GIT_CONFIG_PARAMETERS='core.warnAmbiguousRefs=false' "
+    "'log.showSignature=false'\n";
 
 // Writes what `call` writes to this process's standard output and standard
 // error to a file, and returns it.
@@ -112,23 +123,41 @@ std::string OwnOutputOf(const std::function<void()>& call,
   return text.str();
 }
 
+// The recent scopes as the program reads them, beside the caller: none
+// when git cannot be started.
+std::vector<std::string> RecentScopesOf(GitRunner& git) {
+  std::unique_ptr<RecentScopesRead> read = RecentScopesRead::Start(git);
+  if (read == nullptr) return {};
+  std::optional<std::vector<std::string>> scopes;
+  while (!(scopes = read->Continue())) {
+    pollfd ready = {read->fd(), POLLIN, 0};
+    if (poll(&ready, 1, 10000) != 1) return {"(no end)"};
+  }
+  return *scopes;
+}
+
 // Only git's standard output is read: what the environment has it trace, and
 // its warnings, go to its standard error and stay out of the answers.
-TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
+TEST_F(GitReadTest, HeadCommitIsReadFromStandardOutputAlone) {
   WriteGit(
       "echo '12:00:00.000 trace: git log' >&2\n"
       "echo 'warning: z is deprecated' >&2\n"
-      "printf 'feat(x): y\\n\\nbody\\n'");
-  std::optional<std::string> message;
+      "printf '1767225600\\nfeat(x): y\\n\\nbody\\n'");
+  std::optional<HeadCommit> head;
   const std::string shown = OwnOutputOf(
-      [&] { message = ReadHeadMessage(dir_.Path("bin")); }, dir_.Path("shown"));
-  ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(*message, "feat(x): y\n\nbody\n");
+      [&] {
+        GitRunner git = Git(dir_.Path("bin"));
+        head = ReadHeadCommit(git);
+      },
+      dir_.Path("shown"));
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head->time, 1767225600);
+  EXPECT_EQ(head->message, "feat(x): y\n\nbody\n");
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
-            "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
-            "-c\nlog.showSignature=false\nlog\n-n\n1\n--no-color\n"
-            "--encoding=UTF-8\n--pretty=format:%B\nHEAD\n--\n");
+            "--no-pager\nlog\n-n\n1\n--no-color\n"
+            "--encoding=UTF-8\n--pretty=format:%ct%n%B\nHEAD\n--\n");
+  EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
 
@@ -138,17 +167,21 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
       "fix(b): 3\\nMerge x\\n'");
   std::vector<std::string> scopes;
   const std::string shown = OwnOutputOf(
-      [&] { scopes = ReadRecentScopes(dir_.Path("bin")); }, dir_.Path("shown"));
+      [&] {
+        GitRunner git = Git(dir_.Path("bin"));
+        scopes = RecentScopesOf(git);
+      },
+      dir_.Path("shown"));
   EXPECT_EQ(scopes, (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
-            "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
-            "-c\nlog.showSignature=false\nlog\n-n\n1000\n--no-color\n"
+            "--no-pager\nlog\n-n\n1000\n--no-color\n"
             "--encoding=UTF-8\n--format=%s\nHEAD\n--\n");
+  EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
 
-// The same read beside the caller: taken as it comes, through the
+// The read beside the caller takes what git writes as it comes, through the
 // descriptor the caller waits for; a failed run reads as no scopes.
 TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
   const std::string log = "printf 'fix(a): 1\\nfeat(b): 2\\n'; sleep 0.1; ";
@@ -156,8 +189,8 @@ TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
        {std::pair{"printf 'fix(b): 3\\n'", std::vector<std::string>{"b", "a"}},
         std::pair{"exit 1", std::vector<std::string>{}}}) {
     WriteGit(log + ending);
-    std::unique_ptr<RecentScopesRead> read =
-        RecentScopesRead::Start(dir_.Path("bin"));
+    GitRunner git = Git(dir_.Path("bin"));
+    std::unique_ptr<RecentScopesRead> read = RecentScopesRead::Start(git);
     ASSERT_NE(read, nullptr);
     std::optional<std::vector<std::string>> scopes;
     while (!(scopes = read->Continue())) {
@@ -166,18 +199,19 @@ TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
     }
     EXPECT_EQ(*scopes, want) << ending;
     EXPECT_EQ(Recorded("argv"),
-              "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
-              "-c\nlog.showSignature=false\nlog\n-n\n1000\n--no-color\n"
+              "--no-pager\nlog\n-n\n1000\n--no-color\n"
               "--encoding=UTF-8\n--format=%s\nHEAD\n--\n");
+    EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   }
   WriteGit("");
-  EXPECT_EQ(RecentScopesRead::Start(dir_.Path("nowhere")), nullptr);
+  GitRunner nowhere = Git(dir_.Path("nowhere"));
+  EXPECT_EQ(RecentScopesRead::Start(nowhere), nullptr);
 }
 
 // Every way a read can fail reads as nothing, whatever git printed.
 TEST_F(GitReadTest, FailuresReadAsNothing) {
   // What a working git prints, for either read.
-  const std::string object = "echo 'fix(a): b'";
+  const std::string object = "printf '1767225600\\nfix(a): b\\n'";
   const std::string bin = dir_.Path("bin");
   const std::string relative_bin =
       std::filesystem::relative(bin, std::filesystem::current_path()).string();
@@ -201,15 +235,16 @@ TEST_F(GitReadTest, FailuresReadAsNothing) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.Path("bin/git"));
     if (!c.git.empty()) WriteGit(c.git, c.mode);
-    std::optional<std::string> message;
+    std::optional<HeadCommit> head;
     std::vector<std::string> scopes = {"unset"};
     const std::string shown = OwnOutputOf(
         [&] {
-          message = ReadHeadMessage(c.search_path);
-          scopes = ReadRecentScopes(c.search_path);
+          GitRunner git = Git(c.search_path);
+          head = ReadHeadCommit(git);
+          scopes = RecentScopesOf(git);
         },
         dir_.Path("shown"));
-    EXPECT_FALSE(message.has_value()) << *message;
+    EXPECT_FALSE(head.has_value()) << head->message;
     EXPECT_EQ(scopes, std::vector<std::string>{});
     EXPECT_EQ(shown, "");
   }

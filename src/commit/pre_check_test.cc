@@ -35,11 +35,11 @@ class PreCheckTest : public testing_util::FakeGitTest {
 
   std::optional<GitCommitResult> Check(const std::string& search_path,
                                        bool amend = false, bool sign = false) {
-    GitEnvironment env = {dir_.Path("bin"), search_path, nullptr, &out_};
-    env.git_environment = std::vector<std::string>{
-        "PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
-        "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"};
-    return CheckCommittable(amend, sign, env);
+    GitRunner git(search_path,
+                  {"PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
+                   "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"});
+    GitEnvironment env = {dir_.Path("bin"), &git, nullptr, &out_};
+    return CommitCheck(amend, sign, env).Finish();
   }
 
   TextOutput out_;
@@ -54,17 +54,15 @@ TEST_F(PreCheckTest, AsksForADryRunWithTheRunsOptions) {
             "commit\n--dry-run\n--no-verify\n--untracked-files=no\n--amend\n"
             "-S\n");
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
-  // The user's settings first, then those that keep the answer plain.
+  // The user's settings first, then the commit's and those that keep the
+  // answer plain.
   EXPECT_EQ(Recorded("env"),
-            "GIT_CONFIG_COUNT=4\n"
+            "GIT_CONFIG_COUNT=1\n"
             "GIT_CONFIG_KEY_0=user.name\n"
-            "GIT_CONFIG_KEY_1=color.status\n"
-            "GIT_CONFIG_KEY_2=status.aheadBehind\n"
-            "GIT_CONFIG_KEY_3=status.submoduleSummary\n"
-            "GIT_CONFIG_VALUE_0=U\n"
-            "GIT_CONFIG_VALUE_1=never\n"
-            "GIT_CONFIG_VALUE_2=false\n"
-            "GIT_CONFIG_VALUE_3=false\n");
+            "GIT_CONFIG_PARAMETERS='commit.cleanup=whitespace' "
+            "'i18n.commitEncoding=UTF-8' 'color.status=never' "
+            "'status.aheadBehind=false' 'status.submoduleSummary=false'\n"
+            "GIT_CONFIG_VALUE_0=U\n");
 }
 
 TEST_F(PreCheckTest, ARefusalEndsTheRunAsGitCommitWould) {

@@ -157,8 +157,7 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
       key.key == EditKey::kQuit || key.key == EditKey::kSuspend) {
     return Outcome::kNone;
   }
-  const bool vertical =
-      key.key == EditKey::kHistoryUp || key.key == EditKey::kHistoryDown;
+  const bool vertical = key.key == EditKey::kUp || key.key == EditKey::kDown;
   if (!vertical) goal_column_.reset();
   const bool tab = key.key == EditKey::kTab || key.key == EditKey::kBackTab;
   if (!tab) {
@@ -199,8 +198,8 @@ std::optional<EditModel::Outcome> EditModel::StepAside(EditKey key) {
     case EditKey::kTab:
     case EditKey::kBackTab:
     case EditKey::kTranspose:
-    case EditKey::kHistoryUp:
-    case EditKey::kHistoryDown:
+    case EditKey::kUp:
+    case EditKey::kDown:
       suggested_ = false;
       return std::nullopt;
     case EditKey::kInsert:  // replaced in ReplaceAsStep
@@ -271,9 +270,9 @@ EditModel::Outcome EditModel::Act(const DecodedKey& key, EditKey last_key,
       return Undo();
     case EditKey::kTranspose:
       return Transpose();
-    case EditKey::kHistoryUp:
+    case EditKey::kUp:
       return MoveUp();
-    case EditKey::kHistoryDown:
+    case EditKey::kDown:
       return MoveDown();
     case EditKey::kRedraw:
       return Outcome::kClearScreen;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "line_editor/candidate_read.h"
+#include "line_editor/confirm_gate.h"
 #include "line_editor/key_decoder.h"
 #include "line_editor/line_layout.h"
 #include "line_editor/row_note.h"
@@ -44,6 +45,13 @@ struct EditOptions {
   // edited, given the answer as it stands (LineRenderer::SetNote); none when
   // empty. The line editor's, as above.
   std::function<RowNote(std::string_view text)> row_note;
+  // Whether the answer may be confirmed yet (nullptr: at once). Until the
+  // gate opens an Enter waits, and the keys after it wait with it, for what
+  // follows; once it closes, the answer ends unconfirmed and what was drawn
+  // for it is erased, `rows_above` rows above the prompt included. The
+  // caller keeps the gate for the answer's life. The line editor's.
+  ConfirmGate* confirm_gate = nullptr;
+  int rows_above = 0;
 };
 
 // The answers given before, oldest first, for Up and Down to recall.
