@@ -4,6 +4,7 @@
 #include <chrono>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "base/utf8.h"
 #include "base/white_space.h"
@@ -65,9 +66,13 @@ std::vector<std::string> ScopesOfLog(const std::string& log) {
   }
 }
 
-// Runs git with the arguments after kQuietGit; its output when it exited
-// with status 0 and all of the output was kept.
-std::optional<std::string> RunGit(
+// What a read wrote and the status it exited with; nullopt when it did not
+// run to its end or its output was cut.
+struct GitOutput {
+  int exit_status = 0;
+  std::string text;
+};
+std::optional<GitOutput> RunGitForOutput(
     std::string_view search_path,
     const std::vector<std::string_view>& arguments) {
   try {
@@ -82,11 +87,33 @@ std::optional<std::string> RunGit(
     setup.discard_errors = true;
     const ProcessResult run = RunProgram(
         git, argv, output, std::chrono::milliseconds(0), nullptr, setup);
-    if (!Succeeded(run, output)) return std::nullopt;
-    return output.text();
+    if (!run.status.ok() || run.signal != 0 || output.cut()) {
+      return std::nullopt;
+    }
+    return GitOutput{run.exit_status, output.text()};
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+// Runs git with the arguments after kQuietGit; its output when it exited
+// with status 0 and all of the output was kept.
+std::optional<std::string> RunGit(
+    std::string_view search_path,
+    const std::vector<std::string_view>& arguments) {
+  std::optional<GitOutput> output = RunGitForOutput(search_path, arguments);
+  if (!output || output->exit_status != 0) return std::nullopt;
+  return std::move(output->text);
+}
+
+// Whether `text` is an object name as git prints one: 40 or 64 lower-case
+// hexadecimal digits.
+bool IsObjectName(std::string_view text) {
+  if (text.size() != 40 && text.size() != 64) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 // Whether the editor can show every byte: valid UTF-8 without control
@@ -133,35 +160,33 @@ std::optional<std::string> ReadHeadMessage() {
   return ReadHeadMessage(ProcessSearchPath());
 }
 
-std::optional<std::string> ReadGitPath(std::string_view name) {
-  std::optional<std::string> path =
-      RunGit(ProcessSearchPath(),
-             {"rev-parse", "--path-format=absolute", "--git-path", name});
-  if (!path || !path->ends_with('\n')) return std::nullopt;
-  path->pop_back();
-  if (path->empty()) return std::nullopt;
-  return path;
-}
-
-std::optional<HeadCommit> ReadHeadCommit() {
-  std::optional<std::string> text =
-      RunGit(ProcessSearchPath(),
-             {"-c", "log.showSignature=false", "log", "-n", "1", "--no-color",
-              "--encoding=UTF-8", "--pretty=format:%ct%n%B", "HEAD", "--"});
-  if (!text) return std::nullopt;
-  const size_t end = text->find('\n');
-  if (end == 0 || end == std::string::npos) return std::nullopt;
-  HeadCommit head;
-  for (char c : std::string_view(*text).substr(0, end)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    head.time = head.time * 10 + (c - '0');
+std::optional<GitPathAndHead> ReadGitPathAndHead(std::string_view name) {
+  // With -q, a HEAD that names no commit (a branch with none yet) makes git
+  // exit with status 1 after the path, saying nothing more.
+  std::optional<GitOutput> output = RunGitForOutput(
+      ProcessSearchPath(), {"rev-parse", "--path-format=absolute", "--git-path",
+                            name, "--verify", "-q", "HEAD"});
+  if (!output || (output->exit_status != 0 && output->exit_status != 1)) {
+    return std::nullopt;
   }
+  std::string_view text = output->text;
+  const size_t end = text.find('\n');
+  if (end == 0 || end == std::string_view::npos) return std::nullopt;
   try {
-    head.message = text->substr(end + 1);
+    GitPathAndHead read{std::string(text.substr(0, end)), ""};
+    text.remove_prefix(end + 1);
+    if (output->exit_status == 1) {
+      if (!text.empty()) return std::nullopt;
+      return read;
+    }
+    if (!text.ends_with('\n')) return std::nullopt;
+    text.remove_suffix(1);
+    if (!IsObjectName(text)) return std::nullopt;
+    read.head = text;
+    return read;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  return head;
 }
 
 std::vector<std::string> ReadRecentScopes(std::string_view search_path) {

@@ -27,17 +27,14 @@ std::optional<std::string> ReadHeadMessage(std::string_view search_path);
 std::optional<std::string> ReadHeadMessage();
 
 // The absolute path of `name` in the repository's git directory, as git
-// names it (git rev-parse --git-path), so that a linked worktree gets its
-// own.
-std::optional<std::string> ReadGitPath(std::string_view name);
-
-// HEAD's committer time in seconds since the epoch, and its message as
-// ReadHeadMessage reads it.
-struct HeadCommit {
-  long long time = 0;
-  std::string message;
+// names it (git rev-parse --git-path, so that a linked worktree gets its
+// own), and HEAD's object name, "" on a branch with no commit yet. One run
+// of git.
+struct GitPathAndHead {
+  std::string path;
+  std::string head;
 };
-std::optional<HeadCommit> ReadHeadCommit();
+std::optional<GitPathAndHead> ReadGitPathAndHead(std::string_view name);
 
 // The scopes used by the last 1000 commits reachable from HEAD, as
 // ScopesFromSubjects gives them; empty when there are none or the read
