@@ -327,6 +327,12 @@ class RecordTest(support.RealGitRepository, unittest.TestCase):
             self.commit("feat(b): 在另一个分支上")
             self.git("checkout", "-q", "main")
 
+        def commit_in_an_editor_with_another_comment_character():
+            self.commit("feat(a): 旧的", date=hour_ago)
+            self.stage_file()
+            self.git("-c", "core.commentChar=;", "-c", f"core.editor={editor}",
+                     "commit", "-q")
+
         def soft_reset():
             self.commit("feat(a): 旧的", date=hour_ago)
             self.commit("feat(b): 撤销的")
@@ -359,6 +365,8 @@ class RecordTest(support.RealGitRepository, unittest.TestCase):
             ("branch switch to an older HEAD", branch_switch_to_an_older_head),
             ("git reset --soft HEAD~1", soft_reset),
             ("git commit -v in a slow editor", verbose_commit_in_a_slow_editor),
+            ("a commit in an editor, comments marked with ;",
+             commit_in_an_editor_with_another_comment_character),
             ("refused on another branch", refused_on_another_branch),
             ("refused, then committed with git", refused_then_committed_elsewhere),
             ("a plain run after a refused amend", refused_amend),
@@ -438,17 +446,20 @@ class RecordTest(support.RealGitRepository, unittest.TestCase):
     # A record that cannot be read as one.
 
     def test_the_first_question_never_waits_on_the_record(self):
-        def fifo():
-            os.mkfifo(self.record)
+        """The record, and git's own message file beside it, made what no
+        record is: the menu comes at once, and the commit goes through once
+        git's file is git's again."""
+        def fifo(path):
+            os.mkfifo(path)
 
-        def directory():
-            os.mkdir(self.record)
+        def directory(path):
+            os.mkdir(path)
 
-        def link_to_dev_zero():
-            os.symlink("/dev/zero", self.record)
+        def link_to_dev_zero(path):
+            os.symlink("/dev/zero", path)
 
-        def sparse_giant():
-            with open(self.record, "wb") as f:
+        def sparse_giant(path):
+            with open(path, "wb") as f:
                 f.truncate(1 << 30)
 
         cases = [
@@ -461,7 +472,10 @@ class RecordTest(support.RealGitRepository, unittest.TestCase):
                 self.setUp()
                 self.commit("base")
                 self.stage_file()
-                make()
+                edit_msg = os.path.join(self.work, ".git", "COMMIT_EDITMSG")
+                os.remove(edit_msg)
+                make(self.record)
+                make(edit_msg)
                 term = self.start()
                 screen = term.wait_for_prompt(P_TYPE)
                 self.assertNotIn(REFUSED_BACK, screen)
@@ -471,6 +485,7 @@ class RecordTest(support.RealGitRepository, unittest.TestCase):
                         line)
                 else:
                     self.assertNotIn(TOO_LARGE, screen)
+                subprocess.run(["rm", "-rf", edit_msg], check=True)
                 self.answer(term, ["chore", "x", "y", "", "", ""])
                 self.assertEqual(term.exit_status(), 0)
                 term.close()
