@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commit/git_runner.h"
 #include "commit/process.h"
 
 namespace commitform {
@@ -15,16 +16,15 @@ namespace commitform {
 // shown as it comes, and a run that fails in any way (no commit yet, not a
 // repository, git not found or refused by the search rules of the commit's
 // git, not started, killed, a non-zero exit status, memory running out)
-// reads as nothing. Each is one run of git, found on `search_path` (PATH
-// when not given), with standard input on /dev/null, only its standard
-// output read (warnings and traces that the environment asks for go to its
-// standard error, which is dropped), and waited for. Options given on git's
-// command line keep user configuration from changing what is read.
+// reads as nothing. Each is one run of git by `git`, with standard input on
+// /dev/null, only its standard output read (warnings and traces that the
+// environment asks for go to its standard error, which is dropped), and
+// waited for. Settings of each read keep user configuration from changing
+// what is read.
 
 // The message of HEAD as recorded, but in UTF-8 whatever encoding it was
 // recorded in.
-std::optional<std::string> ReadHeadMessage(std::string_view search_path);
-std::optional<std::string> ReadHeadMessage();
+std::optional<std::string> ReadHeadMessage(GitRunner& git);
 
 // The absolute path of `name` in the repository's git directory, as git
 // names it (git rev-parse --git-path, so that a linked worktree gets its
@@ -34,13 +34,13 @@ struct GitPathAndHead {
   std::string path;
   std::string head;
 };
-std::optional<GitPathAndHead> ReadGitPathAndHead(std::string_view name);
+std::optional<GitPathAndHead> ReadGitPathAndHead(GitRunner& git,
+                                                 std::string_view name);
 
 // The scopes used by the last 1000 commits reachable from HEAD, as
 // ScopesFromSubjects gives them; empty when there are none or the read
 // fails.
-std::vector<std::string> ReadRecentScopes(std::string_view search_path);
-std::vector<std::string> ReadRecentScopes();
+std::vector<std::string> ReadRecentScopes(GitRunner& git);
 
 // ReadRecentScopes run beside the caller, who waits for fd() with whatever
 // else it waits for. Dropped before it is done, the read is ended, without
@@ -48,7 +48,7 @@ std::vector<std::string> ReadRecentScopes();
 class RecentScopesRead {
  public:
   // nullptr where git cannot be found or started: there are no scopes then.
-  static std::unique_ptr<RecentScopesRead> Start(std::string_view search_path);
+  static std::unique_ptr<RecentScopesRead> Start(GitRunner& git);
 
   // Readable when Continue() has something to take.
   int fd() const { return git_->fd(); }

@@ -8,6 +8,7 @@
 
 #include "base/utf8.h"
 #include "commit/git_read.h"
+#include "commit/git_runner.h"
 #include "commit/record_file.h"
 #include "commit/temp_file.h"
 
@@ -124,7 +125,8 @@ bool RecordCounts(const RecordKey& recorded, const RecordKey& now) {
 }
 
 std::optional<RecordPlace> FindRecordPlace() {
-  std::optional<GitPathAndHead> read = ReadGitPathAndHead(kRecordName);
+  std::optional<GitPathAndHead> read =
+      ReadGitPathAndHead(ProcessGit(), kRecordName);
   if (!read) return std::nullopt;
   try {
     return RecordPlace{std::move(read->path), HeadName(std::move(read->head))};

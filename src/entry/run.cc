@@ -11,6 +11,7 @@
 #include "base/output.h"
 #include "commit/git_commit.h"
 #include "commit/git_read.h"
+#include "commit/git_runner.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
 #include "commit/pending_record.h"
@@ -52,7 +53,7 @@ Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
     }
   }
   if (amend) {
-    if (std::optional<std::string> head = ReadHeadMessage()) {
+    if (std::optional<std::string> head = ReadHeadMessage(ProcessGit())) {
       starts.texts = StartsFromMessage(*head);
     }
   }
