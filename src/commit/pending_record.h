@@ -29,6 +29,14 @@ namespace commitform {
 // - Only a regular file is read, without waiting on opening, and only up to
 //   kRecordMaxBytes; a larger one is ignored.
 // - Runs whose answers are not edited at a terminal never touch it.
+// - A writer that does not see git's end (one run by git itself, as a hook
+//   that fills in the message) writes the record all the same and leaves
+//   it: once git records the commit HEAD moves, and the next reader finds
+//   the record stale and removes it.
+//
+// A run at a terminal: FindRecordPlace, TakeRecord for the starts, the
+// questions, FindRecordPlace again (HEAD may have moved meanwhile) and
+// WriteRecord, then git, then RemoveRecord if git recorded the commit.
 
 inline constexpr std::string_view kRecordName = "COMMITFORM_MSG";
 inline constexpr size_t kRecordMaxBytes = size_t{1} << 20;

@@ -15,6 +15,14 @@
 namespace commitform {
 namespace {
 
+// SIGALRM, left at its default action, ends the whole test binary if a
+// test outlives its limit.
+class DeadlineAlarm {
+ public:
+  DeadlineAlarm() { alarm(10); }
+  ~DeadlineAlarm() { alarm(0); }
+};
+
 using testing_util::TempDir;
 
 constexpr std::string_view kHead = "0123456789abcdef0123456789abcdef01234567";
@@ -107,16 +115,24 @@ TEST(RecordCountsTest, OnlyTheSameHeadAndTheSameKind) {
     bool counts;
   } cases[] = {
       {"Same", {std::string(kHead), false}, {std::string(kHead), false}, true},
-      {"SameAmend", {std::string(kHead), true}, {std::string(kHead), true},
+      {"SameAmend",
+       {std::string(kHead), true},
+       {std::string(kHead), true},
        true},
       {"Unborn", {unborn, false}, {unborn, false}, true},
       {"HeadMoved", {std::string(kHead), false}, {other, false}, false},
       {"FirstCommitMade", {unborn, false}, {std::string(kHead), false}, false},
-      {"BranchWithoutCommits", {std::string(kHead), false}, {unborn, false},
+      {"BranchWithoutCommits",
+       {std::string(kHead), false},
+       {unborn, false},
        false},
-      {"AmendAfterNew", {std::string(kHead), false}, {std::string(kHead), true},
+      {"AmendAfterNew",
+       {std::string(kHead), false},
+       {std::string(kHead), true},
        false},
-      {"NewAfterAmend", {std::string(kHead), true}, {std::string(kHead), false},
+      {"NewAfterAmend",
+       {std::string(kHead), true},
+       {std::string(kHead), false},
        false},
   };
   for (const auto& c : cases) {
@@ -172,6 +188,8 @@ TEST_F(TakeRecordTest, AStaleOrForeignFileIsRemoved) {
 }
 
 TEST_F(TakeRecordTest, WhatIsNoRegularFileOrTooLargeIsLeftAlone) {
+  // A read that waits on the FIFO ends the test run instead of hanging it.
+  const DeadlineAlarm deadline;
   // A FIFO with no writer: opening it must not wait.
   ASSERT_EQ(mkfifo(path().c_str(), 0600), 0);
   EXPECT_EQ(TakeRecord(place(), false).kind, RecordStart::Kind::kNone);
@@ -203,7 +221,8 @@ TEST_F(TakeRecordTest, ARecordUpToTheBoundIsRead) {
       EncodeRecord({{std::string(kHead), false}, answers}).size();
   // The body's length grows by one digit at this size.
   answers[Field::kBody] = std::string(kRecordMaxBytes - overhead - 6, 'b');
-  const std::string bytes = EncodeRecord({{std::string(kHead), false}, answers});
+  const std::string bytes =
+      EncodeRecord({{std::string(kHead), false}, answers});
   ASSERT_EQ(bytes.size(), kRecordMaxBytes);
   Write(bytes);
   const RecordStart start = TakeRecord(place(), false);

@@ -13,7 +13,7 @@ import time
 import unittest
 
 import support
-from program_texts import REFUSED_BACK, REFUSED_KEPT
+from program_texts import RECORD_TOO_LARGE, REFUSED_BACK, REFUSED_KEPT
 from support import (MENU_LINES, P_BODY, P_BREAKING, P_CLOSES, P_SCOPE,
                      P_SUBJECT, P_TYPE)
 from terminal import Terminal
@@ -22,7 +22,6 @@ from test_paste import layout
 COLUMNS = 100
 QUESTIONS = [P_TYPE, P_SCOPE, P_SUBJECT, P_BODY, P_BREAKING, P_CLOSES]
 RECORD = "COMMITFORM_MSG"
-TOO_LARGE = "上次未完成的提交记录超过 1 MiB, 已忽略"
 
 # Six answers with a tab, line breaks and Chinese, and the message git gets
 # for them.
@@ -465,7 +464,7 @@ class RecordTest(support.RealGitRepository, unittest.TestCase):
         cases = [
             ("FIFO", fifo, None), ("directory", directory, None),
             ("link to /dev/zero", link_to_dev_zero, None),
-            ("1 GiB sparse file", sparse_giant, TOO_LARGE),
+            ("1 GiB sparse file", sparse_giant, RECORD_TOO_LARGE),
         ]
         for name, make, line in cases:
             with self.subTest(name):
@@ -484,7 +483,7 @@ class RecordTest(support.RealGitRepository, unittest.TestCase):
                         screen[screen.index(MENU_LINES[0].expandtabs()) - 1],
                         line)
                 else:
-                    self.assertNotIn(TOO_LARGE, screen)
+                    self.assertNotIn(RECORD_TOO_LARGE, screen)
                 subprocess.run(["rm", "-rf", edit_msg], check=True)
                 self.answer(term, ["chore", "x", "y", "", "", ""])
                 self.assertEqual(term.exit_status(), 0)
