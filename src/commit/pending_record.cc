@@ -137,7 +137,13 @@ std::optional<RecordPlace> FindRecordPlace() {
 
 Status WriteRecord(const std::string& path, const PendingRecord& record) {
   try {
-    return ReplaceFile(path, EncodeRecord(record), SystemRandom);
+    const std::string bytes = EncodeRecord(record);
+    if (bytes.size() > kRecordMaxBytes) {
+      // No reader would take it; nor may an older record stand in its place.
+      RemoveRecord(path);
+      return Status::Failure("record " + path + ": larger than 1 MiB");
+    }
+    return ReplaceFile(path, bytes, SystemRandom);
   } catch (const std::bad_alloc&) {
     return Status::Failure("malloc: cannot allocate memory");
   }

@@ -93,7 +93,9 @@ struct RecordPlace {
 std::optional<RecordPlace> FindRecordPlace();
 
 // Writes the record at `path` whole or not at all: to a new file beside it
-// (exclusive, owner-only, closed on exec), then renamed over it.
+// (exclusive, owner-only, closed on exec), then renamed over it. A record
+// larger than kRecordMaxBytes is not written, and whatever was at `path` is
+// removed: no reader would take it.
 Status WriteRecord(const std::string& path, const PendingRecord& record);
 
 // Removes the record at `path`, if there is one.

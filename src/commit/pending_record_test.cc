@@ -215,6 +215,15 @@ TEST_F(TakeRecordTest, WhatIsNoRegularFileOrTooLargeIsLeftAlone) {
   EXPECT_TRUE(Exists());
 }
 
+TEST_F(TakeRecordTest, ARecordOverTheBoundIsNotWrittenAndTheOldOneGoes) {
+  const AnswerTexts small = Answers("fix", "ui", "x", "", "", "");
+  ASSERT_TRUE(WriteRecord(path(), {{std::string(kHead), false}, small}).ok());
+  AnswerTexts large = small;
+  large[Field::kBody] = std::string(kRecordMaxBytes, 'b');
+  EXPECT_FALSE(WriteRecord(path(), {{std::string(kHead), false}, large}).ok());
+  EXPECT_FALSE(Exists());
+}
+
 TEST_F(TakeRecordTest, ARecordUpToTheBoundIsRead) {
   AnswerTexts answers = Answers("fix", "ui", "x", "", "", "");
   const size_t overhead =

@@ -61,14 +61,20 @@ Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
 }
 
 // Keeps the answers about to be handed to git where the next run at a
-// terminal finds them; the record's path when it was written.
+// terminal finds them; the record's path when it was written. A record that
+// cannot be written (memory, a git directory that cannot be written to)
+// costs only the promise after a refusal: the commit goes on.
 std::optional<std::string> KeepAnswers(const AnswerTexts& answers, bool amend) {
-  std::optional<RecordPlace> place = FindRecordPlace();
-  if (!place) return std::nullopt;
-  if (!WriteRecord(place->path, {{place->head, amend}, answers}).ok()) {
+  try {
+    std::optional<RecordPlace> place = FindRecordPlace();
+    if (!place) return std::nullopt;
+    if (!WriteRecord(place->path, {{place->head, amend}, answers}).ok()) {
+      return std::nullopt;
+    }
+    return std::move(place->path);
+  } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  return std::move(place->path);
 }
 
 // Run without the guard against running out of memory. `asking` is true
