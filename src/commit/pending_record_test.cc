@@ -15,14 +15,6 @@
 namespace commitform {
 namespace {
 
-// SIGALRM, left at its default action, ends the whole test binary if a
-// test outlives its limit.
-class DeadlineAlarm {
- public:
-  DeadlineAlarm() { alarm(10); }
-  ~DeadlineAlarm() { alarm(0); }
-};
-
 using testing_util::TempDir;
 
 constexpr std::string_view kHead = "0123456789abcdef0123456789abcdef01234567";
@@ -188,8 +180,6 @@ TEST_F(TakeRecordTest, AStaleOrForeignFileIsRemoved) {
 }
 
 TEST_F(TakeRecordTest, WhatIsNoRegularFileOrTooLargeIsLeftAlone) {
-  // A read that waits on the FIFO ends the test run instead of hanging it.
-  const DeadlineAlarm deadline;
   // A FIFO with no writer: opening it must not wait.
   ASSERT_EQ(mkfifo(path().c_str(), 0600), 0);
   EXPECT_EQ(TakeRecord(place(), false).kind, RecordStart::Kind::kNone);

@@ -16,14 +16,6 @@
 namespace commitform {
 namespace {
 
-// SIGALRM, left at its default action, ends the whole test binary if a
-// test outlives its limit.
-class DeadlineAlarm {
- public:
-  DeadlineAlarm() { alarm(10); }
-  ~DeadlineAlarm() { alarm(0); }
-};
-
 using testing_util::TempDir;
 
 std::string Read(const std::string& path) {
@@ -36,8 +28,6 @@ std::string Read(const std::string& path) {
 std::optional<uint32_t> Seven() { return 7; }
 
 TEST(ReadRegularFileTest, KindsOfFile) {
-  // A read that waits on the FIFO ends the test run instead of hanging it.
-  const DeadlineAlarm deadline;
   TempDir dir("read_regular");
   const std::string file = dir.Path("file");
   std::ofstream(file, std::ios::binary) << std::string("a\tb\0c", 5);

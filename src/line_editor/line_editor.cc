@@ -256,6 +256,12 @@ bool LineEditor::Session::HoldTab(const DecodedKey& key) {
       read_done_ = true;
       return false;
     }
+    // Candidates known already (read at an earlier question) are taken at
+    // once: nothing would wake the wait for a held Tab.
+    if (read_in_progress_->fd() < 0) {
+      ContinueRead();
+      if (read_done_) return false;
+    }
   }
   // Tabs in a row on the same answer count, as they would once read: the
   // second lists the candidates.

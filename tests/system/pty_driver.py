@@ -51,7 +51,10 @@ def _hold_the_foreground():
                 time.sleep(0.1)
         finally:
             os._exit(0)
+    end = time.monotonic() + support.DEADLINE_SECONDS
     while os.tcgetpgrp(0) == group:
+        if time.monotonic() > end:
+            raise OSError("the foreground was not taken")
         time.sleep(0.001)
 
 
@@ -115,7 +118,7 @@ class PtyRun:
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait()
+            self.process.wait(timeout=support.DEADLINE_SECONDS)
         self.hang_up()
         if self.slave >= 0:
             os.close(self.slave)
@@ -132,7 +135,9 @@ class PtyRun:
     def hang_up(self):
         """Closes the terminal's other side, as a closed window does."""
         self._hanging_up.set()
-        self._reader.join()
+        self._reader.join(timeout=support.DEADLINE_SECONDS)
+        if self._reader.is_alive():
+            raise AssertionError("the terminal's reader did not stop")
 
     def settings(self):
         return termios.tcgetattr(self.slave)

@@ -125,6 +125,15 @@ SLOW_LOG_GIT = """case " $* " in
 esac
 """ + FAKE_GIT
 
+# A `git log` that answers at once and counts its runs.
+COUNTED_LOG_GIT = """case " $* " in
+*" log "*)
+  echo log >> "$LOG/log.runs"
+  printf 'feat(core): a\\nfix(core): b\\nfeat(ui): c\\n'
+  exit 0;;
+esac
+""" + FAKE_GIT
+
 
 def alive(pid: int) -> bool:
     try:
@@ -180,6 +189,29 @@ class ScopeReadTest(Runs):
         run.write(b"x\r")
         self.finish(run)
         self.assert_recorded(run, "feat(x): typo\n\n")
+
+    def test_the_scopes_are_read_once_a_run(self):
+        # Tab Tab lists the scopes; Enter on the empty answer asks the scope
+        # question again, where Tab Tab lists them again, from the scopes
+        # read before: git log runs for the first list only.
+        run = self.start(git=COUNTED_LOG_GIT)
+        self.to_scope(run)
+        asked_again = P_SCOPE.encode() + PASTE_ON
+        for _ in range(2):
+            start = len(run.output)
+            run.write(b"\t\t")
+            run.wait_for_output(lambda o: b"core" in o[start:] and b"ui" in o[start:],
+                                "the list")
+            run.wait_for_editor()
+            start = len(run.output)
+            run.write(b"\r")
+            run.wait_for_output(lambda o: asked_again in o[start:],
+                                "the scope question asked again")
+            run.wait_for_editor()
+        run.write(b"x\r")
+        self.finish(run)
+        self.assert_recorded(run, "feat(x): typo\n\n")
+        self.assertEqual(self.sandbox.read_log("log.runs"), b"log\n")
 
     def test_a_completion_that_no_longer_fits_is_dropped(self):
         run = self.start_read()
