@@ -87,8 +87,8 @@ std::optional<std::string_view> ScopeOfSubject(std::string_view line) {
   return std::nullopt;
 }
 
-// Whether `text` is an object name as git prints one: 40 or 64 lower-case
-// hexadecimal digits.
+}  // namespace
+
 bool IsObjectName(std::string_view text) {
   if (text.size() != 40 && text.size() != 64) return false;
   for (char c : text) {
@@ -96,8 +96,6 @@ bool IsObjectName(std::string_view text) {
   }
   return true;
 }
-
-}  // namespace
 
 std::optional<std::string> ReadHeadMessage(GitRunner& git) {
   // The raw message, turned into UTF-8 from the encoding it was recorded in,

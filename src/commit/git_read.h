@@ -26,6 +26,10 @@ namespace commitform {
 // recorded in.
 std::optional<std::string> ReadHeadMessage(GitRunner& git);
 
+// Whether `text` is an object name as git prints one: 40 (SHA-1) or 64
+// (SHA-256) lower-case hexadecimal digits.
+bool IsObjectName(std::string_view text);
+
 // The absolute path of `name` in the repository's git directory, as git
 // names it (git rev-parse --git-path, so that a linked worktree gets its
 // own), and HEAD's object name, "" on a branch with no commit yet. One run

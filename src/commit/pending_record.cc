@@ -31,12 +31,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 bool IsHead(std::string_view head) {
-  if (head == kUnbornHead) return true;
-  if (head.size() != 40 && head.size() != 64) return false;
-  for (char c : head) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return head == kUnbornHead || IsObjectName(head);
 }
 
 // Takes the line "<word> <value>\n" from the start of `bytes`; the value, or
