@@ -61,13 +61,15 @@ def _hold_the_foreground():
 class PtyRun:
     def __init__(self, sandbox: support.Sandbox, controlling: bool = True,
                  ignore=(), columns: int = 100, rows: int = 30,
-                 background: bool = False):
+                 background: bool = False, keys: dict = None):
         """Starts the program in a session of its own on a new
         pseudo-terminal: its controlling terminal if `controlling`, else
         only its standard input, output and error (as under `setsid`).
         `ignore` names signals the program inherits as ignored. With
         `background` (and `controlling`), a process of another group holds
-        the terminal's foreground: the program runs as a background job."""
+        the terminal's foreground: the program runs as a background job.
+        `keys` sets the terminal's special characters first, as `stty`
+        does: {termios.VINTR: b"\\x18"}; b"\\0" turns one off."""
         self._master, slave = open_pty()
         fcntl.ioctl(self._master, termios.TIOCSWINSZ,
                     struct.pack("HHHH", rows, columns, 0, 0))
@@ -83,6 +85,11 @@ class PtyRun:
             if background and controlling:
                 _hold_the_foreground()
 
+        if keys:
+            settings = termios.tcgetattr(self.slave)
+            for index, byte in keys.items():
+                settings[6][index] = byte
+            termios.tcsetattr(self.slave, termios.TCSANOW, settings)
         self.found = termios.tcgetattr(self.slave)
         self.process = subprocess.Popen(
             [support.binary()], stdin=slave, stdout=slave, stderr=slave,
