@@ -26,6 +26,8 @@ INPUT_ENDED = "输入已结束, 提交已取消\n"
 # git's report when it refused one.
 REFUSED_BACK = "上次未完成的提交已恢复, 各回答从其内容开始"
 REFUSED_KEPT = "提交未被记录, 下次运行将从这些回答开始"
+# Above the menu when that record is too large to read.
+RECORD_TOO_LARGE = "上次未完成的提交记录超过 1 MiB, 已忽略"
 # Memory ran out before git ran; or while git's report was collected, shown
 # after the part that was kept.
 OUT_OF_MEMORY = "malloc: cannot allocate memory\n"

@@ -150,13 +150,17 @@ void NewLine(Output& out);
 // The line written when a run stops before its answers are complete.
 inline constexpr std::string_view kInputEndedText = "输入已结束, 提交已取消";
 
-// Shown above the menu when the answers start from a refused commit.
+// Shown above the menu when the answers start from the record of a commit
+// git did not record.
 inline constexpr std::string_view kRefusedBackText =
     "上次未完成的提交已恢复, 各回答从其内容开始";
-// Shown after git's report when git refused the commit and it was kept for
-// the next run.
+// Shown after git's report when git did not record the commit and the
+// record holds its answers for the next run.
 inline constexpr std::string_view kRefusedKeptText =
     "提交未被记录, 下次运行将从这些回答开始";
+// Shown above the menu when the record is too large to be read (1 MiB).
+inline constexpr std::string_view kRecordTooLargeText =
+    "上次未完成的提交记录超过 1 MiB, 已忽略";
 
 }  // namespace commitform
 
