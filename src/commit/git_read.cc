@@ -143,6 +143,11 @@ std::optional<std::string> ReadGitPath(std::string_view name) {
   return path;
 }
 
+std::optional<std::string> ReadGitOutput(
+    const std::vector<std::string_view>& arguments) {
+  return RunGit(ProcessSearchPath(), arguments);
+}
+
 std::optional<HeadCommit> ReadHeadCommit() {
   std::optional<std::string> text =
       RunGit(ProcessSearchPath(),

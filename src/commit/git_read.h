@@ -31,6 +31,11 @@ std::optional<std::string> ReadHeadMessage();
 // own.
 std::optional<std::string> ReadGitPath(std::string_view name);
 
+// What git writes to its standard output when run with `arguments` (after
+// git's name and the options above), as these reads run it.
+std::optional<std::string> ReadGitOutput(
+    const std::vector<std::string_view>& arguments);
+
 // HEAD's committer time in seconds since the epoch, and its message as
 // ReadHeadMessage reads it.
 struct HeadCommit {

@@ -1,0 +1,158 @@
+#include "entry/hook.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/exit_status.h"
+#include "base/output.h"
+#include "base/scoped_fd.h"
+#include "base/status.h"
+#include "base/system_call.h"
+#include "commit/git_read.h"
+#include "commit/message.h"
+#include "commit/message_parse.h"
+#include "commit/refused_message.h"
+#include "entry/hook_file.h"
+#include "entry/hook_record.h"
+#include "entry/recent_scopes.h"
+#include "form/commit.h"
+#include "questionnaire/questions.h"
+
+namespace commitform {
+namespace {
+
+Status ReadWholeFile(const std::string& path, std::string* text) {
+  ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return Status::FromErrno("open", path, errno);
+  char chunk[16 * 1024];
+  for (;;) {
+    const ssize_t n =
+        RetryOnInterrupt([&] { return read(fd.get(), chunk, sizeof chunk); });
+    if (n == 0) return Status::Ok();
+    if (n < 0) return Status::FromErrno("read", path, errno);
+    text->append(chunk, static_cast<size_t>(n));
+  }
+}
+
+Status WriteWholeFile(const std::string& path, std::string_view text) {
+  ScopedFd fd(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (fd.get() < 0) return Status::FromErrno("open", path, errno);
+  while (!text.empty()) {
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return write(fd.get(), text.data(), text.size()); });
+    if (n < 0) return Status::FromErrno("write", path, errno);
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return Status::Ok();
+}
+
+// git tells its hook whether an editor follows: GIT_EDITOR is ":" when not.
+bool EditorFollows() {
+  const char* editor = std::getenv("GIT_EDITOR");
+  return editor == nullptr || std::string_view(editor) != ":";
+}
+
+// core.commentChar as git reads it; nullopt when it is not set.
+std::optional<std::string> ConfiguredCommentChar() {
+  std::optional<std::string> value =
+      ReadGitOutput({"config", "core.commentChar"});
+  if (value && value->ends_with('\n')) value->pop_back();
+  return value;
+}
+
+// The answers laid out, as far as they go once the type has been answered.
+std::string LaidOut(AnswerTexts texts) {
+  return GenerateCommit(CommitFromAnswers(std::move(texts)));
+}
+
+}  // namespace
+
+int RunHook(std::span<const std::string_view> operands, bool* asking) {
+  const std::string path(operands[0]);
+  const std::string_view source = operands.size() > 1 ? operands[1] : "";
+  const HookTask task = TaskOfSource(source);
+  if (task == HookTask::kLeave) return 0;
+  // Where there is no terminal to ask on, the commit goes on as if there
+  // were no hook.
+  ScopedFd tty(open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+  if (tty.get() < 0) return 0;
+  TerminalConsole terminal(tty.get());
+  Console console = terminal.console();
+
+  std::string file;
+  if (Status read = ReadWholeFile(path, &file); !read.ok()) {
+    console.out.WriteParts({read.text(), "\n"});
+    return kExitOwnFailure;
+  }
+  const bool editor = EditorFollows();
+  const std::optional<std::string> configured = ConfiguredCommentChar();
+  const std::string comment = CommentString(configured, file);
+  HookFileParts parts = SplitHookFile(file, comment);
+
+  // An amend's answers start from what git proposes, unless an earlier
+  // amend of the same commit was cut short.
+  const bool amend = task == HookTask::kAskFromFile;
+  const std::optional<HookRecord> record = HookRecord::Find(amend);
+  RecentScopes scopes;
+  Starts starts;
+  bool restored = false;
+  if (console.in.EditsAnswers()) {
+    starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
+    starts.read_message = ParseMessage;
+  }
+  if (std::optional<std::string> kept =
+          record ? record->Read() : std::nullopt) {
+    starts.texts = ParseMessage(*kept);
+    restored = true;
+  } else if (amend) {
+    starts.texts = ParseMessage(parts.message);
+  }
+  if (!console.in.EditsAnswers()) starts.texts = {};
+
+  if (restored && console.in.EditsAnswers()) {
+    console.out.WriteParts({kRefusedBackText, "\n"});
+  }
+  // Each answer is kept as it is given, with the starts of the questions
+  // not answered yet, so that a run cut short loses nothing.
+  AnswerTexts kept = starts.texts;
+  size_t answered = 0;
+  auto keep = [&](const AnswerTexts& so_far) {
+    kept[kFields[answered]] = so_far[kFields[answered]];
+    ++answered;
+    if (record) record->Write(LaidOut(kept));
+  };
+  *asking = true;
+  Answers answers = AskQuestions(console, std::move(starts), keep);
+  *asking = false;
+  if (answers.outcome != Outcome::kAnswered) {
+    console.out.WriteParts({kInputEndedText, "\n"});
+    return kExitOwnFailure;
+  }
+  const std::string message =
+      GenerateCommit(CommitFromAnswers(std::move(answers.texts)));
+
+  // Without an editor git shows no comments and strips none.
+  if (Status written = WriteWholeFile(
+          path,
+          HookFileText(message, parts.trailers, editor ? parts.comments : ""));
+      !written.ok()) {
+    console.out.WriteParts({written.text(), "\n"});
+    return kExitOwnFailure;
+  }
+  if (editor) {
+    if (std::vector<std::string_view> dropped = CommentLines(message, comment);
+        !dropped.empty()) {
+      console.out.WriteParts({DroppedLinesNotice(comment, dropped), "\n"});
+    }
+  }
+  return 0;
+}
+
+}  // namespace commitform
