@@ -92,8 +92,9 @@ int RunHook(std::span<const std::string_view> operands, bool* asking) {
     return kExitOwnFailure;
   }
   const bool editor = EditorFollows();
-  const std::optional<std::string> configured = ConfiguredCommentChar();
-  const std::string comment = CommentString(configured, file);
+  // Where no editor follows, git put no comment lines in and strips none.
+  const std::string comment =
+      editor ? CommentString(ConfiguredCommentChar(), file) : "";
   HookFileParts parts = SplitHookFile(file, comment);
 
   // An amend's answers start from what git proposes, unless an earlier
@@ -138,10 +139,8 @@ int RunHook(std::span<const std::string_view> operands, bool* asking) {
   const std::string message =
       GenerateCommit(CommitFromAnswers(std::move(answers.texts)));
 
-  // Without an editor git shows no comments and strips none.
   if (Status written = WriteWholeFile(
-          path,
-          HookFileText(message, parts.trailers, editor ? parts.comments : ""));
+          path, HookFileText(message, parts.trailers, parts.comments));
       !written.ok()) {
     console.out.WriteParts({written.text(), "\n"});
     return kExitOwnFailure;

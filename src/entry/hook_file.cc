@@ -31,6 +31,7 @@ std::string_view WithoutLineFeed(std::string_view line) {
 }
 
 bool IsScissors(std::string_view line, std::string_view comment) {
+  if (comment.empty()) return false;
   line = WithoutLineFeed(line);
   return line.starts_with(comment) && line.substr(comment.size()) == kScissors;
 }
@@ -64,7 +65,8 @@ void TakeTrailers(std::string& message, std::string& trailers) {
   size_t start = end;
   while (start > 0 && !IsBlank(lines[start - 1]) && IsTrailer(lines[start - 1]))
     --start;
-  if (start == end || (start > 0 && !IsBlank(lines[start - 1]))) return;
+  // Trailers follow a paragraph break: a first line is the message's own.
+  if (start == end || start == 0 || !IsBlank(lines[start - 1])) return;
   size_t offset = 0;
   for (size_t i = 0; i < start; ++i) offset += lines[i].size();
   for (size_t i = start; i < end; ++i) trailers.append(lines[i]);
@@ -89,7 +91,8 @@ HookFileParts SplitHookFile(std::string_view file, std::string_view comment) {
       parts.comments.append(file);
       break;
     }
-    (line.starts_with(comment) ? parts.comments : parts.message).append(line);
+    const bool commented = !comment.empty() && line.starts_with(comment);
+    (commented ? parts.comments : parts.message).append(line);
     file.remove_prefix(end + 1);
   }
   TakeTrailers(parts.message, parts.trailers);

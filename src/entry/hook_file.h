@@ -25,7 +25,8 @@ HookTask TaskOfSource(std::string_view source);
 // scissors line, without the comment lines), less the trailers at its end
 // (a last paragraph of lines "Token: value", such as the Signed-off-by line
 // of -s), and what it added for the editor (the comment lines, then the
-// scissors line and all after it, as they are).
+// scissors line and all after it, as they are). An empty `comment` is none:
+// where no editor follows, git adds no comment lines and strips none.
 struct HookFileParts {
   std::string message;
   std::string trailers;  // each line with its line feed
@@ -43,6 +44,7 @@ std::string HookFileText(std::string_view message, std::string_view trailers,
 // (git picks the first of #;@!$%^&|: that starts no line of the message),
 // the character that starts the scissors line, else the last line of the
 // file when that is one of them, else the one git would pick for the file.
+// For a file git wrote for its editor, which ends in its comment lines.
 std::string CommentString(std::optional<std::string_view> configured,
                           std::string_view file);
 
