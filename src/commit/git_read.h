@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commit/git_runner.h"
 #include "commit/process.h"
 
 namespace commitform {
@@ -15,40 +16,35 @@ namespace commitform {
 // shown as it comes, and a run that fails in any way (no commit yet, not a
 // repository, git not found or refused by the search rules of the commit's
 // git, not started, killed, a non-zero exit status, memory running out)
-// reads as nothing. Each is one run of git, found on `search_path` (PATH
-// when not given), with standard input on /dev/null, only its standard
-// output read (warnings and traces that the environment asks for go to its
-// standard error, which is dropped), and waited for. Options given on git's
-// command line keep user configuration from changing what is read.
+// reads as nothing. Each is one run of git by `git`, with standard input on
+// /dev/null, only its standard output read (warnings and traces that the
+// environment asks for go to its standard error, which is dropped), and
+// waited for. Settings of each read keep user configuration from changing
+// what is read.
 
 // The message of HEAD as recorded, but in UTF-8 whatever encoding it was
 // recorded in.
-std::optional<std::string> ReadHeadMessage(std::string_view search_path);
-std::optional<std::string> ReadHeadMessage();
+std::optional<std::string> ReadHeadMessage(GitRunner& git);
 
 // The absolute path of `name` in the repository's git directory, as git
-// names it (git rev-parse --git-path), so that a linked worktree gets its
-// own.
-std::optional<std::string> ReadGitPath(std::string_view name);
-
-// What git writes to its standard output when run with `arguments` (after
-// git's name and the options above), as these reads run it.
-std::optional<std::string> ReadGitOutput(
-    const std::vector<std::string_view>& arguments);
-
-// HEAD's committer time in seconds since the epoch, and its message as
-// ReadHeadMessage reads it.
-struct HeadCommit {
-  long long time = 0;
-  std::string message;
+// names it (git rev-parse --git-path, so that a linked worktree gets its
+// own), and HEAD's object name, "" on a branch with no commit yet. One run
+// of git.
+struct GitPathAndHead {
+  std::string path;
+  std::string head;
 };
-std::optional<HeadCommit> ReadHeadCommit();
+std::optional<GitPathAndHead> ReadGitPathAndHead(GitRunner& git,
+                                                 std::string_view name);
+
+// core.commentChar, the text that starts git's comment lines, as
+// configured, without its line feed; nullopt when it is not set.
+std::optional<std::string> ReadCommentChar(GitRunner& git);
 
 // The scopes used by the last 1000 commits reachable from HEAD, as
 // ScopesFromSubjects gives them; empty when there are none or the read
 // fails.
-std::vector<std::string> ReadRecentScopes(std::string_view search_path);
-std::vector<std::string> ReadRecentScopes();
+std::vector<std::string> ReadRecentScopes(GitRunner& git);
 
 // ReadRecentScopes run beside the caller, who waits for fd() with whatever
 // else it waits for. Dropped before it is done, the read is ended, without
@@ -56,7 +52,7 @@ std::vector<std::string> ReadRecentScopes();
 class RecentScopesRead {
  public:
   // nullptr where git cannot be found or started: there are no scopes then.
-  static std::unique_ptr<RecentScopesRead> Start(std::string_view search_path);
+  static std::unique_ptr<RecentScopesRead> Start(GitRunner& git);
 
   // Readable when Continue() has something to take.
   int fd() const { return git_->fd(); }

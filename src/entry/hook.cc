@@ -16,11 +16,11 @@
 #include "base/status.h"
 #include "base/system_call.h"
 #include "commit/git_read.h"
+#include "commit/git_runner.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
-#include "commit/refused_message.h"
+#include "commit/pending_record.h"
 #include "entry/hook_file.h"
-#include "entry/hook_record.h"
 #include "entry/recent_scopes.h"
 #include "form/commit.h"
 #include "questionnaire/questions.h"
@@ -59,19 +59,6 @@ bool EditorFollows() {
   return editor == nullptr || std::string_view(editor) != ":";
 }
 
-// core.commentChar as git reads it; nullopt when it is not set.
-std::optional<std::string> ConfiguredCommentChar() {
-  std::optional<std::string> value =
-      ReadGitOutput({"config", "core.commentChar"});
-  if (value && value->ends_with('\n')) value->pop_back();
-  return value;
-}
-
-// The answers laid out, as far as they go once the type has been answered.
-std::string LaidOut(AnswerTexts texts) {
-  return GenerateCommit(CommitFromAnswers(std::move(texts)));
-}
-
 }  // namespace
 
 int RunHook(std::span<const std::string_view> operands, bool* asking) {
@@ -94,40 +81,42 @@ int RunHook(std::span<const std::string_view> operands, bool* asking) {
   const bool editor = EditorFollows();
   // Where no editor follows, git put no comment lines in and strips none.
   const std::string comment =
-      editor ? CommentString(ConfiguredCommentChar(), file) : "";
+      editor ? CommentString(ReadCommentChar(ProcessGit()), file) : "";
   HookFileParts parts = SplitHookFile(file, comment);
 
   // An amend's answers start from what git proposes, unless an earlier
-  // amend of the same commit was cut short.
+  // amend of the same commit was cut short or refused. The record is kept
+  // only where answers are edited, as a run at a terminal keeps it.
   const bool amend = task == HookTask::kAskFromFile;
-  const std::optional<HookRecord> record = HookRecord::Find(amend);
+  const bool edits = console.in.EditsAnswers();
+  const std::optional<RecordPlace> place =
+      edits ? FindRecordPlace() : std::nullopt;
   RecentScopes scopes;
   Starts starts;
-  bool restored = false;
-  if (console.in.EditsAnswers()) {
+  RecordStart record;
+  if (place) record = TakeRecord(*place, amend);
+  if (edits) {
     starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
     starts.read_message = ParseMessage;
-  }
-  if (std::optional<std::string> kept =
-          record ? record->Read() : std::nullopt) {
-    starts.texts = ParseMessage(*kept);
-    restored = true;
-  } else if (amend) {
-    starts.texts = ParseMessage(parts.message);
-  }
-  if (!console.in.EditsAnswers()) starts.texts = {};
-
-  if (restored && console.in.EditsAnswers()) {
-    console.out.WriteParts({kRefusedBackText, "\n"});
+    if (record.kind == RecordStart::Kind::kRestored) {
+      starts.texts = std::move(record.answers);
+      console.out.WriteParts({kRefusedBackText, "\n"});
+    } else {
+      if (record.kind == RecordStart::Kind::kTooLarge) {
+        console.out.WriteParts({kRecordTooLargeText, "\n"});
+      }
+      if (amend) starts.texts = ParseMessage(parts.message);
+    }
   }
   // Each answer is kept as it is given, with the starts of the questions
-  // not answered yet, so that a run cut short loses nothing.
+  // not answered yet, so that a run cut short loses nothing; the last one
+  // before the file goes back to git, which may still refuse the commit.
   AnswerTexts kept = starts.texts;
   size_t answered = 0;
   auto keep = [&](const AnswerTexts& so_far) {
-    kept[kFields[answered]] = so_far[kFields[answered]];
-    ++answered;
-    if (record) record->Write(LaidOut(kept));
+    const Field field = kFields[answered++];
+    kept[field] = so_far[field];
+    if (place) (void)WriteRecord(place->path, {{place->head, amend}, kept});
   };
   *asking = true;
   Answers answers = AskQuestions(console, std::move(starts), keep);

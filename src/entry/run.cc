@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "base/exit_status.h"
-#include "form/message_fields.h"
 #include "base/output.h"
-#include "form/commit.h"
 #include "commit/git_commit.h"
 #include "commit/git_read.h"
+#include "commit/git_runner.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
+#include "commit/pending_record.h"
 #include "commit/pre_check.h"
-#include "commit/refused_message.h"
 #include "entry/about.h"
 #include "entry/flags.h"
 #include "entry/hook.h"
 #include "entry/recent_scopes.h"
+#include "form/commit.h"
+#include "form/message_fields.h"
 #include "questionnaire/questions.h"
 
 namespace commitform {
@@ -32,23 +33,44 @@ AnswerTexts StartsFromMessage(std::string_view message) {
   return ParseMessage(message);
 }
 
-// Where the answers start when they are edited at a terminal: from a commit
-// git refused on an earlier run (`*refused` then true); else with -amend,
-// from the commit being amended (nothing when it cannot be read: the commit
-// run then says what is wrong). Tab at the scope question completes from
+// Where the answers start when they are edited at a terminal: from the
+// record of a commit git did not record on an earlier run of the same kind
+// while HEAD is unchanged (`*record` then says so); else with -amend, from
+// the commit being amended (nothing when it cannot be read: the commit run
+// then says what is wrong). Tab at the scope question completes from
 // `scopes`; a message pasted at the type question is read as -amend's is.
 // Nothing is read from git where the answers are read as they come.
 Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
-                bool* refused) {
+                RecordStart::Kind* record) {
   Starts starts;
   if (!in.EditsAnswers()) return starts;
   starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
   starts.read_message = StartsFromMessage;
-  if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
-    *refused = start->refused;
-    starts.texts = StartsFromMessage(start->text);
+  if (std::optional<RecordPlace> place = FindRecordPlace()) {
+    RecordStart start = TakeRecord(*place, amend);
+    *record = start.kind;
+    if (start.kind == RecordStart::Kind::kRestored) {
+      starts.texts = std::move(start.answers);
+      return starts;
+    }
+  }
+  if (amend) {
+    if (std::optional<std::string> head = ReadHeadMessage(ProcessGit())) {
+      starts.texts = StartsFromMessage(*head);
+    }
   }
   return starts;
+}
+
+// Keeps the answers about to be handed to git where the next run at a
+// terminal finds them; the record's path when it was written.
+std::optional<std::string> KeepAnswers(const AnswerTexts& answers, bool amend) {
+  std::optional<RecordPlace> place = FindRecordPlace();
+  if (!place) return std::nullopt;
+  if (!WriteRecord(place->path, {{place->head, amend}, answers}).ok()) {
+    return std::nullopt;
+  }
+  return std::move(place->path);
 }
 
 // Run without the guard against running out of memory. `asking` is true
@@ -89,6 +111,7 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
 
   std::string message;
   bool at_terminal = false;
+  std::optional<std::string> record_path;
   {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
@@ -100,8 +123,8 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
       check.emplace(amend.value, sign.value, ProcessGitEnvironment());
     }
     RecentScopes scopes;
-    bool refused = false;
-    Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
+    RecordStart::Kind record_start = RecordStart::Kind::kNone;
+    Starts starts = StartsAt(console.in, amend.value, scopes, &record_start);
     if (check) {
       if (std::optional<GitCommitResult> refusal = check->Finish()) {
         if (!refusal->status.ok()) {
@@ -111,7 +134,11 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
       }
     }
     at_terminal = console.in.EditsAnswers();
-    if (refused) out.WriteParts({kRefusedBackText, "\n"});
+    if (record_start == RecordStart::Kind::kRestored) {
+      out.WriteParts({kRefusedBackText, "\n"});
+    } else if (record_start == RecordStart::Kind::kTooLarge) {
+      out.WriteParts({kRecordTooLargeText, "\n"});
+    }
     *asking = true;
     Answers answers = AskQuestions(console, std::move(starts));
     *asking = false;
@@ -120,15 +147,20 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
       out.WriteParts({kInputEndedText, "\n"});
       return kExitOwnFailure;
     }
+    // At a terminal the answers are kept until git has recorded the
+    // commit, whatever ends this run before that.
+    if (at_terminal) record_path = KeepAnswers(answers.texts, amend.value);
     message = GenerateCommit(CommitFromAnswers(std::move(answers.texts)));
   }
 
   GitCommitResult result = GitCommit(message, amend.value, sign.value);
   if (!result.status.ok()) out.WriteParts({result.status.text(), "\n"});
-  // A commit git refused comes back on the next run at a terminal.
-  if (at_terminal && result.status.ok() && result.exit_status != 0 &&
-      KeepRefusedMessage(message)) {
-    out.WriteParts({kRefusedKeptText, "\n"});
+  if (record_path) {
+    if (result.exit_status == 0) {
+      RemoveRecord(*record_path);
+    } else {
+      out.WriteParts({kRefusedKeptText, "\n"});
+    }
   }
   return result.exit_status;
 }

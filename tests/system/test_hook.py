@@ -240,13 +240,12 @@ class HookTest(support.RealGitRepository, unittest.TestCase):
                     self.assertEqual(self.head(), recorded)
 
     def test_an_interrupt_commits_nothing_and_keeps_the_answers(self):
-        # The key, and where the answers start: from those given before.
-        for key, starts, answers in (("C-c", ("", ""), ANSWERS[:2]),
-                                     ("C-\\", ("fix", "登录"), ("", ""))):
-            with self.subTest(key=key):
+        # The key, and the run after it, which starts from the answers given.
+        for key, follow in (("C-c", support.REAL_GIT), ("C-\\", support.binary())):
+            with self.subTest(key=key, follow=follow):
                 count = self.count()
                 self.start("commit")
-                self.answer(answers, starts)
+                self.answer(ANSWERS[:2])
                 self.wait_for_answer(P_SUBJECT, "")
                 self.term.text("修复")
                 self.wait_for_answer(P_SUBJECT, "修复")
@@ -258,12 +257,35 @@ class HookTest(support.RealGitRepository, unittest.TestCase):
                 self.assertFalse(os.path.exists(
                     os.path.join(self.work, ".git", "index.lock")))
                 self.term.close()
-        # The next git commit starts from the answers given.
+
+                self.start(*(["commit", "--no-edit"] if follow == support.REAL_GIT else []),
+                           program=follow)
+                self.term.wait_for_screen(lambda l: bool(l) and l[0] == REFUSED_BACK,
+                                          "the answers to come back")
+                self.answer(["", "", "修复超时", "", "", "#12"],
+                            ["fix", "登录", "", "", "", ""])
+                self.assertEqual(self.term.exit_status(), 0, self.term.screen())
+                self.assertEqual(self.head(), MESSAGE + "\n")
+                self.assertEqual(self.count(), count + 1)
+                self.term.close()
+                self.stage_file()
+
+    def test_a_message_git_refuses_after_the_hook_comes_back(self):
+        commit_msg = os.path.join(self.work, ".git", "hooks", "commit-msg")
+        with open(commit_msg, "w") as f:
+            f.write("#!/bin/sh\necho refused by commit-msg\nexit 1\n")
+        os.chmod(commit_msg, 0o755)
+        count = self.count()
+        self.start("commit", "--no-edit")
+        self.answer()
+        self.assertEqual(self.term.exit_status(), 1, self.term.screen())
+        self.assertEqual(self.count(), count)
+        self.term.close()
+        os.remove(commit_msg)
         self.start("commit", "--no-edit")
         self.term.wait_for_screen(lambda l: bool(l) and l[0] == REFUSED_BACK,
                                   "the answers to come back")
-        self.answer(["", "", "修复超时", "", "", "#12"],
-                    ["fix", "登录", "", "", "", ""])
+        self.answer([""] * 6, ["fix", "登录", "修复超时", "", "", "#12"])
         self.assertEqual(self.term.exit_status(), 0, self.term.screen())
         self.assertEqual(self.head(), MESSAGE + "\n")
 
