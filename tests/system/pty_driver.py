@@ -58,13 +58,15 @@ def _hold_the_foreground():
 class PtyRun:
     def __init__(self, sandbox: support.Sandbox, controlling: bool = True,
                  ignore=(), columns: int = 100, rows: int = 30,
-                 background: bool = False):
+                 background: bool = False, argv=None, env=None, cwd=None):
         """Starts the program in a session of its own on a new
         pseudo-terminal: its controlling terminal if `controlling`, else
         only its standard input, output and error (as under `setsid`).
         `ignore` names signals the program inherits as ignored. With
         `background` (and `controlling`), a process of another group holds
-        the terminal's foreground: the program runs as a background job."""
+        the terminal's foreground: the program runs as a background job.
+        `argv` runs in place of the program (git, which runs it as a hook),
+        `env` and `cwd` in place of the sandbox's."""
         self._master, slave = open_pty()
         fcntl.ioctl(self._master, termios.TIOCSWINSZ,
                     struct.pack("HHHH", rows, columns, 0, 0))
@@ -82,8 +84,8 @@ class PtyRun:
 
         self.found = termios.tcgetattr(self.slave)
         self.process = subprocess.Popen(
-            [support.binary()], stdin=slave, stdout=slave, stderr=slave,
-            env=sandbox.env(TERM="xterm-256color"), cwd=sandbox.root,
+            argv or [support.binary()], stdin=slave, stdout=slave, stderr=slave,
+            env=env or sandbox.env(TERM="xterm-256color"), cwd=cwd or sandbox.root,
             preexec_fn=setup, restore_signals=False,
         )
         os.close(slave)

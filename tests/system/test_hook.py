@@ -16,6 +16,7 @@ import unittest
 import support
 from support import (P_BODY, P_BREAKING, P_CLOSES, P_SCOPE,
                      P_SUBJECT, P_TYPE)
+from pty_driver import PtyRun
 from terminal import Terminal, waiting_for_input
 from test_paste import layout
 from program_texts import REFUSED_BACK, dropped_lines_notice
@@ -286,6 +287,26 @@ class HookTest(support.RealGitRepository, unittest.TestCase):
         self.term.wait_for_screen(lambda l: bool(l) and l[0] == REFUSED_BACK,
                                   "the answers to come back")
         self.answer([""] * 6, ["fix", "登录", "修复超时", "", "", "#12"])
+        self.assertEqual(self.term.exit_status(), 0, self.term.screen())
+        self.assertEqual(self.head(), MESSAGE + "\n")
+
+    def test_a_hang_up_commits_nothing_and_keeps_the_answers(self):
+        run = PtyRun(self.sandbox, argv=[support.REAL_GIT, "commit"],
+                     env=dict(self.sandbox.env(), **self.env), cwd=self.work)
+        self.addCleanup(run.close)
+        count = self.count()
+        for prompt, answer in ((P_TYPE, "2"), (P_SCOPE, "登录")):
+            run.wait_for_output(lambda o: prompt.encode() in o, prompt)
+            run.write(answer.encode() + b"\r")
+        run.wait_for_output(lambda o: P_SUBJECT.encode() in o, P_SUBJECT)
+        run.hang_up()
+        self.assertNotEqual(run.wait(), 0)
+        self.assertEqual(self.count(), count)
+        self.start("commit", "--no-edit")
+        self.term.wait_for_screen(lambda l: bool(l) and l[0] == REFUSED_BACK,
+                                  "the answers to come back")
+        self.answer(["", "", "修复超时", "", "", "#12"],
+                    ["fix", "登录", "", "", "", ""])
         self.assertEqual(self.term.exit_status(), 0, self.term.screen())
         self.assertEqual(self.head(), MESSAGE + "\n")
 
