@@ -120,8 +120,12 @@ class HookTest(support.RealGitRepository, unittest.TestCase):
             return None
 
     def test_git_commit_asks_and_records_the_layout(self):
+        template = os.path.join(self.sandbox.root, "template")
+        with open(template, "w") as f:
+            f.write("Say what changed\n# from the template\n")
         # git's arguments -> whether its editor runs.
-        for args, editor in ((["commit"], True), (["commit", "--no-edit"], False)):
+        for args, editor in ((["commit"], True), (["commit", "--no-edit"], False),
+                             (["-c", f"commit.template={template}", "commit"], True)):
             with self.subTest(args=args):
                 count = self.count()
                 self.start(*args)
@@ -132,9 +136,10 @@ class HookTest(support.RealGitRepository, unittest.TestCase):
                 edited = self.edited_text()
                 if editor:
                     # The message, then git's comments for its editor.
-                    self.assertTrue(edited.startswith(
-                        MESSAGE + "\n\n# Please enter the commit message"), edited)
+                    self.assertTrue(edited.startswith(MESSAGE + "\n\n# "), edited)
+                    self.assertIn("\n# Please enter the commit message", edited)
                     self.assertIn("\n# Changes to be committed:\n", edited)
+                    self.assertNotIn("Say what changed", edited)
                 else:
                     self.assertIsNone(edited)
                 if os.path.exists(self.edited):
@@ -149,6 +154,23 @@ class HookTest(support.RealGitRepository, unittest.TestCase):
             timeout=60, start_new_session=True)
         self.assertEqual(piped.returncode, 0, piped.stdout)
         self.assertEqual(self.head(), MESSAGE + "\n")
+
+    def test_tab_completes_the_scopes_of_history(self):
+        self.run_git("commit", "-q", "-m", "feat(登录模块): x")
+        self.stage_file()
+        self.start("commit", "--no-edit")
+        self.wait_for_answer(P_TYPE, "")
+        self.term.type("2")
+        self.wait_for_answer(P_SCOPE, "")
+        self.term.text("登")
+        self.term.key("Tab")
+        self.wait_for_answer(P_SCOPE, "登录模块")
+        self.term.key("Enter")
+        for prompt, text in zip(QUESTIONS[2:], ANSWERS[2:]):
+            self.wait_for_answer(prompt, "")
+            self.term.type(text)
+        self.assertEqual(self.term.exit_status(), 0, self.term.screen())
+        self.assertEqual(self.head(), MESSAGE.replace("登录", "登录模块") + "\n")
 
     def test_git_options_take_effect(self):
         pre_commit = os.path.join(self.work, ".git", "hooks", "pre-commit")
@@ -312,24 +334,27 @@ class HookTest(support.RealGitRepository, unittest.TestCase):
 
     def test_a_comment_line_in_an_answer_before_the_editor_is_named(self):
         answers = ["2", "登录", "修复超时", "#123 见说明", "", ""]
-        message = "fix(登录): 修复超时\n\n#123 见说明\n\n"
-        notice = dropped_lines_notice("#", ["#123 见说明"])
-        # git's arguments -> whether the line is named, the message recorded.
+        kept = "fix(登录): 修复超时\n\n#123 见说明\n"
+        # git's arguments -> the line shown before git goes on (None: none),
+        # the message recorded.
         cases = [
-            (["commit"], True, "fix(登录): 修复超时\n"),
-            (["commit", "--no-edit"], False, message.rstrip("\n") + "\n"),
+            (["commit"], dropped_lines_notice("#", ["#123 见说明"]),
+             "fix(登录): 修复超时\n"),
+            (["commit", "--no-edit"], None, kept),
+            # Only lines that start with git's comment character are dropped.
+            (["-c", "core.commentChar=;", "commit"], None, kept),
         ]
-        for args, named, recorded in cases:
+        for args, notice, recorded in cases:
             with self.subTest(args=args):
                 self.start(*args)
                 self.answer(answers)
                 self.assertEqual(self.term.exit_status(), 0, self.term.screen())
                 screen = self.term.screen()
-                self.assertEqual(notice in screen, named, screen)
+                shown = [l for l in screen if l.startswith("注意")]
+                self.assertEqual(shown, [notice] if notice else [], screen)
                 self.assertEqual(self.head(), recorded)
                 self.term.close()
                 self.stage_file()
-
 
 if __name__ == "__main__":
     unittest.main()
