@@ -28,6 +28,7 @@
 namespace commitform {
 namespace {
 
+// git's message file, whole: with -v it holds the diff too.
 Status ReadWholeFile(const std::string& path, std::string* text) {
   ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return Status::FromErrno("open", path, errno);
@@ -41,6 +42,8 @@ Status ReadWholeFile(const std::string& path, std::string* text) {
   }
 }
 
+// Replaces the file's content. A write that fails ends the hook with a
+// failure, and git then makes no commit of what is left.
 Status WriteWholeFile(const std::string& path, std::string_view text) {
   ScopedFd fd(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (fd.get() < 0) return Status::FromErrno("open", path, errno);
