@@ -97,6 +97,13 @@ bool IsObjectName(std::string_view text) {
   return true;
 }
 
+std::optional<std::string> ReadCommentChar(GitRunner& git) {
+  std::optional<std::string> value =
+      git.Read(ReadUse({"config", "core.commentChar"}));
+  if (value && value->ends_with('\n')) value->pop_back();
+  return value;
+}
+
 std::optional<std::string> ReadHeadMessage(GitRunner& git) {
   // The raw message, turned into UTF-8 from the encoding it was recorded in,
   // with no line after it ("format:" separates, and there is one commit).

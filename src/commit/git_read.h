@@ -44,6 +44,10 @@ struct GitPathAndHead {
 std::optional<GitPathAndHead> ReadGitPathAndHead(GitRunner& git,
                                                  std::string_view name);
 
+// core.commentChar, the text that starts git's comment lines, as
+// configured, without its line feed; nullopt when it is not set.
+std::optional<std::string> ReadCommentChar(GitRunner& git);
+
 // The scopes used by the last 1000 commits reachable from HEAD, read beside
 // the caller, who waits for fd() with whatever else it waits for. Dropped
 // before it is done, the read is ended, without waiting for it.

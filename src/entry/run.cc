@@ -1,5 +1,6 @@
 #include "entry/run.h"
 
+#include <array>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "commit/pre_check.h"
 #include "entry/about.h"
 #include "entry/flags.h"
+#include "entry/hook.h"
 #include "entry/recent_scopes.h"
 #include "form/commit.h"
 #include "form/message_fields.h"
@@ -75,14 +77,11 @@ std::optional<std::string> KeepAnswers(const Commit& answers, bool amend) {
 // Run without the guard against running out of memory. `asking` is true
 // while the questions are asked, when a prompt may wait for its answer.
 int RunUnguarded(int argc, char** argv, bool* asking) {
-  BoolFlag flags[] = {
-      {"amend", "覆盖上次提交信息"},
-      {"S", "对commit进行签名"},
-      {"author", "关于本软件开发者"},
-  };
+  std::array<BoolFlag, kProgramFlagCount> flags = ProgramFlags();
   const BoolFlag& amend = flags[0];
   const BoolFlag& sign = flags[1];
   const BoolFlag& author = flags[2];
+  const BoolFlag& hook = flags[3];
 
   // Started without a name (an empty argument vector, which some kernels
   // hand over as one empty argument), the usage header names the program.
@@ -108,6 +107,8 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
     Author(out);
     return 0;
   }
+  // git's own options decide what the commit is: -amend and -S do nothing.
+  if (hook.value) return RunHook(parse.operands, asking);
 
   std::string message;
   bool at_terminal = false;

@@ -29,6 +29,19 @@ struct Console {
 // otherwise line by line as they come.
 Console StandardConsole();
 
+// A terminal the caller opened for reading and writing (`fd`, kept open
+// while this lives), asked as StandardConsole asks at a terminal: through
+// the line editor, or line by line where TERM is "dumb".
+class TerminalConsole {
+ public:
+  explicit TerminalConsole(int fd);
+  Console console() { return {*in_, out_}; }
+
+ private:
+  std::unique_ptr<LineSource> in_;
+  FdOutput out_;
+};
+
 // One question: the answer it asks for and what it shows. Whether the answer
 // is required and whether it is one line follows from where it goes in the
 // message (kFieldLayouts): the parts of the first line are required and one
@@ -141,8 +154,11 @@ struct [[nodiscard]] Answers {
 };
 
 // Asks the six questions in order and stops at the first that is not
-// answered.
-Answers AskQuestions(Console console, AnswerStarts starts = {});
+// answered. `answered`, when given, is called after each answer with the
+// answers so far ("" for those not asked yet).
+Answers AskQuestions(
+    Console console, AnswerStarts starts = {},
+    const std::function<void(const Commit&)>& answered = nullptr);
 
 // Writes one line feed.
 void NewLine(Output& out);
