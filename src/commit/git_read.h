@@ -26,35 +26,44 @@ namespace commitform {
 // recorded in.
 std::optional<std::string> ReadHeadMessage(GitRunner& git);
 
-// The absolute path of `name` in the repository's git directory, as git
-// names it (git rev-parse --git-path), so that a linked worktree gets its
-// own.
-std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name);
+// ReadHeadMessage started now and taken later, so that it runs beside the
+// other reads before the first question instead of after them.
+class HeadMessageRead {
+ public:
+  explicit HeadMessageRead(GitRunner& git);
+  // Waits for git; what ReadHeadMessage gives.
+  std::optional<std::string> Take();
 
-// HEAD's committer time in seconds since the epoch, and its message as
-// ReadHeadMessage reads it.
-struct HeadCommit {
-  long long time = 0;
-  std::string message;
+ private:
+  std::unique_ptr<StartedProgram> git_;  // none where git cannot be started
+  CollectingSink output_;
 };
-std::optional<HeadCommit> ReadHeadCommit(GitRunner& git);
 
-// ReadGitPath(`name`) and ReadHeadCommit(), both started before either is
-// waited for, so that together they take as long as the longer one.
-struct PathAndHead {
-  std::optional<std::string> path;
-  std::optional<HeadCommit> head;
+// Whether `text` is an object name as git prints one: 40 (SHA-1) or 64
+// (SHA-256) lower-case hexadecimal digits.
+bool IsObjectName(std::string_view text);
+
+// The path of `name` in the repository's git directory, as git names it
+// (git rev-parse --git-path, so that a linked worktree gets its own), and
+// HEAD's object name, "" on a branch with no commit yet. One run of git.
+// The path may be relative to the working directory: it is not made
+// absolute, since git makes an absolute one by resolving symbolic links,
+// also a link in place of `name` itself, whose target would then be
+// written and removed in its place.
+struct GitPathAndHead {
+  std::string path;
+  std::string head;
 };
-PathAndHead ReadGitPathAndHead(GitRunner& git, std::string_view name);
+std::optional<GitPathAndHead> ReadGitPathAndHead(GitRunner& git,
+                                                 std::string_view name);
 
-// The scopes used by the last 1000 commits reachable from HEAD, as
-// ScopesFromSubjects gives them; empty when there are none or the read
-// fails.
-std::vector<std::string> ReadRecentScopes(GitRunner& git);
+// core.commentChar, the text that starts git's comment lines, as
+// configured, without its line feed; nullopt when it is not set.
+std::optional<std::string> ReadCommentChar(GitRunner& git);
 
-// ReadRecentScopes run beside the caller, who waits for fd() with whatever
-// else it waits for. Dropped before it is done, the read is ended, without
-// waiting for it.
+// The scopes used by the last 1000 commits reachable from HEAD, read beside
+// the caller, who waits for fd() with whatever else it waits for. Dropped
+// before it is done, the read is ended, without waiting for it.
 class RecentScopesRead {
  public:
   // nullptr where git cannot be found or started: there are no scopes then.
@@ -62,8 +71,9 @@ class RecentScopesRead {
 
   // Readable when Continue() has something to take.
   int fd() const { return git_->fd(); }
-  // Takes what git has written so far, without waiting; the scopes once it
-  // has finished (as ReadRecentScopes gives them), nullopt until then.
+  // Takes what git has written so far, without waiting; nullopt until git
+  // has finished, then the scopes as ScopesFromSubjects gives them: empty
+  // when there are none or the read failed.
   std::optional<std::vector<std::string>> Continue();
 
   explicit RecentScopesRead(std::unique_ptr<StartedProgram> git)

@@ -97,11 +97,8 @@ class GitReadTest : public testing_util::FakeGitTest {
 // The settings every read of the log is run with, as the fake git records
 // them.
 constexpr std::string_view kQuietLogSettings =
-    "GIT_CONFIG_COUNT=2\n"
-    "GIT_CONFIG_KEY_0=core.warnAmbiguousRefs\n"
-    "GIT_CONFIG_KEY_1=log.showSignature\n"
-    "GIT_CONFIG_VALUE_0=false\n"
-    "GIT_CONFIG_VALUE_1=false\n";
+    "GIT_CONFIG_PARAMETERS='core.warnAmbiguousRefs=false' "
+    "'log.showSignature=false'\n";
 
 // Writes what `call` writes to this process's standard output and standard
 // error to a file, and returns it.
@@ -126,6 +123,19 @@ std::string OwnOutputOf(const std::function<void()>& call,
   return text.str();
 }
 
+// The recent scopes as the program reads them, beside the caller: none
+// when git cannot be started.
+std::vector<std::string> RecentScopesOf(GitRunner& git) {
+  std::unique_ptr<RecentScopesRead> read = RecentScopesRead::Start(git);
+  if (read == nullptr) return {};
+  std::optional<std::vector<std::string>> scopes;
+  while (!(scopes = read->Continue())) {
+    pollfd ready = {read->fd(), POLLIN, 0};
+    if (poll(&ready, 1, 10000) != 1) return {"(no end)"};
+  }
+  return *scopes;
+}
+
 // Only git's standard output is read: what the environment has it trace, and
 // its warnings, go to its standard error and stay out of the answers.
 TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
@@ -133,15 +143,15 @@ TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
       "echo '12:00:00.000 trace: git log' >&2\n"
       "echo 'warning: z is deprecated' >&2\n"
       "printf 'feat(x): y\\n\\nbody\\n'");
-  std::optional<std::string> message;
+  std::optional<std::string> head;
   const std::string shown = OwnOutputOf(
       [&] {
         GitRunner git = Git(dir_.Path("bin"));
-        message = ReadHeadMessage(git);
+        head = ReadHeadMessage(git);
       },
       dir_.Path("shown"));
-  ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(*message, "feat(x): y\n\nbody\n");
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(*head, "feat(x): y\n\nbody\n");
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
             "--no-pager\nlog\n-n\n1\n--no-color\n"
@@ -158,7 +168,7 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
   const std::string shown = OwnOutputOf(
       [&] {
         GitRunner git = Git(dir_.Path("bin"));
-        scopes = ReadRecentScopes(git);
+        scopes = RecentScopesOf(git);
       },
       dir_.Path("shown"));
   EXPECT_EQ(scopes, (std::vector<std::string>{"b", "a"}));
@@ -170,7 +180,7 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
 
-// The same read beside the caller: taken as it comes, through the
+// The read beside the caller takes what git writes as it comes, through the
 // descriptor the caller waits for; a failed run reads as no scopes.
 TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
   const std::string log = "printf 'fix(a): 1\\nfeat(b): 2\\n'; sleep 0.1; ";
@@ -197,10 +207,55 @@ TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
   EXPECT_EQ(RecentScopesRead::Start(nowhere), nullptr);
 }
 
+// The record's place and HEAD in one run: a branch with no commit yet is
+// git's status 1 after the path alone; anything else git might say reads
+// as nothing.
+TEST_F(GitReadTest, GitPathAndHeadInOneRun) {
+  const std::string hash = "0123456789abcdef0123456789abcdef01234567";
+  struct Case {
+    std::string name;
+    std::string git;
+    std::optional<GitPathAndHead> read;
+  };
+  const std::vector<Case> cases = {
+      {"Commit", "echo 'warning: x' >&2; printf '/r/.git/N\\n" + hash + "\\n'",
+       GitPathAndHead{"/r/.git/N", hash}},
+      {"Sha256", "printf '/r/.git/N\\n" + std::string(64, 'e') + "\\n'",
+       GitPathAndHead{"/r/.git/N", std::string(64, 'e')}},
+      {"Unborn", "printf '/r/.git/N\\n'; exit 1",
+       GitPathAndHead{"/r/.git/N", ""}},
+      {"PathAloneYetStatus0", "printf '/r/.git/N\\n'", std::nullopt},
+      {"MoreAfterThePathWithStatus1",
+       "printf '/r/.git/N\\n" + hash + "\\n'; exit 1", std::nullopt},
+      {"NotARepository", "echo 'fatal: not a git repository' >&2; exit 128",
+       std::nullopt},
+      {"NotAnObjectName", "printf '/r/.git/N\\nHEAD\\n'", std::nullopt},
+      {"HeadWithoutLineFeed", "printf '/r/.git/N\\n" + hash + "'",
+       std::nullopt},
+      {"NoPath", "printf '\\n" + hash + "\\n'", std::nullopt},
+      {"Killed", "printf '/r/.git/N\\n'; kill -KILL $$", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGit(c.git);
+    GitRunner git = Git(dir_.Path("bin"));
+    const std::optional<GitPathAndHead> read = ReadGitPathAndHead(git, "N");
+    ASSERT_EQ(read.has_value(), c.read.has_value());
+    if (read) {
+      EXPECT_EQ(read->path, c.read->path);
+      EXPECT_EQ(read->head, c.read->head);
+    }
+    EXPECT_EQ(Recorded("argv"),
+              "--no-pager\nrev-parse\n--git-path\nN\n"
+              "--verify\n-q\nHEAD\n");
+    EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
+  }
+}
+
 // Every way a read can fail reads as nothing, whatever git printed.
 TEST_F(GitReadTest, FailuresReadAsNothing) {
   // What a working git prints, for either read.
-  const std::string object = "echo 'fix(a): b'";
+  const std::string object = "printf '1767225600\\nfix(a): b\\n'";
   const std::string bin = dir_.Path("bin");
   const std::string relative_bin =
       std::filesystem::relative(bin, std::filesystem::current_path()).string();
@@ -224,16 +279,16 @@ TEST_F(GitReadTest, FailuresReadAsNothing) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.Path("bin/git"));
     if (!c.git.empty()) WriteGit(c.git, c.mode);
-    std::optional<std::string> message;
+    std::optional<std::string> head;
     std::vector<std::string> scopes = {"unset"};
     const std::string shown = OwnOutputOf(
         [&] {
           GitRunner git = Git(c.search_path);
-          message = ReadHeadMessage(git);
-          scopes = ReadRecentScopes(git);
+          head = ReadHeadMessage(git);
+          scopes = RecentScopesOf(git);
         },
         dir_.Path("shown"));
-    EXPECT_FALSE(message.has_value()) << *message;
+    EXPECT_FALSE(head.has_value()) << *head;
     EXPECT_EQ(scopes, std::vector<std::string>{});
     EXPECT_EQ(shown, "");
   }

@@ -137,11 +137,6 @@ GitUse CheckUse(bool amend, bool sign) {
   return use;
 }
 
-std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
-                                                const GitEnvironment& env) {
-  return CommitCheck(amend, sign, env).Finish();
-}
-
 struct CommitCheck::Impl {
   Impl(bool amend, bool sign, const GitEnvironment& env);
 

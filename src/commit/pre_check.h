@@ -36,16 +36,14 @@ GitUse CheckUse(bool amend, bool sign);
 // taken in the order git commit meets them. Each run of git is made by
 // `env.git`, with standard input on /dev/null and no hook. A run that stopped
 // only because another git held the index's lock is tried again while the lock
-// is there, for kLockPatience in all. nullopt when the commit can be made;
-// otherwise what the run ends with: git's trimmed words written to `env.out`
-// and git's status, or, when git did not run to its end, the failure and status
-// GitCommit would give.
-std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
-                                                const GitEnvironment& env);
-
-// CheckCommittable beside the caller, who waits for fd() (readable, or at
-// its end) and for wake_at() with whatever else it waits for, and calls
-// Continue() when either comes. `*env.out` must outlive it; nothing is
+// is there, for kLockPatience in all. The verdict (Finish) is nullopt when
+// the commit can be made; otherwise what the run ends with: git's trimmed
+// words written to `env.out` and git's status, or, when git did not run to
+// its end, the failure and status GitCommit would give.
+//
+// It runs beside the caller, who waits for fd() (readable, or at its end)
+// and for wake_at() with whatever else it waits for, and calls Continue()
+// when either comes. `*env.out` must outlive it; nothing is
 // written to it before Finish. Dropped unfinished, it waits for every git
 // it started that still runs: one ended by force could leave the index's
 // lock behind, which would turn away every git after it.
@@ -70,8 +68,7 @@ class CommitCheck {
   // Once Continue has said true: whether the commit would be refused.
   bool Refuses() const;
 
-  // Waits for the verdict and gives what CheckCommittable gives, writing
-  // git's words for a refusal.
+  // Waits for the verdict and gives it, writing git's words for a refusal.
   std::optional<GitCommitResult> Finish();
 
   // The lock of the index git uses ("" where git named none, outside a

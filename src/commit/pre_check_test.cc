@@ -86,7 +86,7 @@ class PreCheckTest : public testing_util::FakeGitTest {
 
   std::optional<GitCommitResult> Check(const std::string& search_path,
                                        bool amend = false, bool sign = false) {
-    return CheckCommittable(amend, sign, Environment(search_path));
+    return CommitCheck(amend, sign, Environment(search_path)).Finish();
   }
   std::optional<GitCommitResult> Check(bool amend = false) {
     return Check(dir_.Path("bin"), amend);
@@ -113,30 +113,21 @@ TEST_F(PreCheckTest, AsksForADryRunWithTheRunsOptions) {
   // The user's settings first, then the commit's and those that keep the
   // answer plain.
   EXPECT_EQ(Recorded("env.dry-run"),
-            "GIT_CONFIG_COUNT=6\n"
+            "GIT_CONFIG_COUNT=1\n"
             "GIT_CONFIG_KEY_0=user.name\n"
-            "GIT_CONFIG_KEY_1=commit.cleanup\n"
-            "GIT_CONFIG_KEY_2=i18n.commitEncoding\n"
-            "GIT_CONFIG_KEY_3=color.status\n"
-            "GIT_CONFIG_KEY_4=status.aheadBehind\n"
-            "GIT_CONFIG_KEY_5=status.submoduleSummary\n"
-            "GIT_CONFIG_VALUE_0=U\n"
-            "GIT_CONFIG_VALUE_1=whitespace\n"
-            "GIT_CONFIG_VALUE_2=UTF-8\n"
-            "GIT_CONFIG_VALUE_3=never\n"
-            "GIT_CONFIG_VALUE_4=false\n"
-            "GIT_CONFIG_VALUE_5=false\n");
+            "GIT_CONFIG_PARAMETERS='commit.cleanup=whitespace' "
+            "'i18n.commitEncoding=UTF-8' 'color.status=never' "
+            "'status.aheadBehind=false' 'status.submoduleSummary=false'\n"
+            "GIT_CONFIG_VALUE_0=U\n");
   // The identity is asked for in the commit's own environment; an amend
   // keeps the amended commit's author, so only the committer is asked for.
   EXPECT_EQ(Recorded("argv.committer"), "var\nGIT_COMMITTER_IDENT\n");
   EXPECT_EQ(Recorded("env.committer"),
-            "GIT_CONFIG_COUNT=3\n"
+            "GIT_CONFIG_COUNT=1\n"
             "GIT_CONFIG_KEY_0=user.name\n"
-            "GIT_CONFIG_KEY_1=commit.cleanup\n"
-            "GIT_CONFIG_KEY_2=i18n.commitEncoding\n"
-            "GIT_CONFIG_VALUE_0=U\n"
-            "GIT_CONFIG_VALUE_1=whitespace\n"
-            "GIT_CONFIG_VALUE_2=UTF-8\n");
+            "GIT_CONFIG_PARAMETERS='commit.cleanup=whitespace' "
+            "'i18n.commitEncoding=UTF-8'\n"
+            "GIT_CONFIG_VALUE_0=U\n");
   EXPECT_EQ(Runs("author"), 0u);
   EXPECT_EQ(Recorded("argv.index"),
             "rev-parse\n--path-format=absolute\n--git-path\nindex\n");

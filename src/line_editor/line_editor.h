@@ -46,13 +46,13 @@ class LineEditor {
   enum class End {
     kEnter,       // the text is the answer
     kEndOfInput,  // the end-of-input key on an empty answer; the text is ""
-    kHangUp,      // the terminal is gone; the text is "" (never confirmed)
+    kHungUp,      // the terminal is gone; the text is "" (never confirmed)
     kError,       // the terminal failed; the text is ""
     // The answer's confirm gate closed: the text is "" (never confirmed),
     // what was drawn for it is erased and the cursor is where it began.
     kGateClosed,
   };
-  struct Answer {
+  struct EditedLine {
     std::string text;
     End end = End::kEnter;
   };
@@ -70,7 +70,7 @@ class LineEditor {
 
   // Edits one answer after `prompt`, which has just been written from the
   // start of a row.
-  Answer ReadLine(std::string_view prompt, const EditOptions& options);
+  EditedLine ReadLine(std::string_view prompt, const EditOptions& options);
 
  private:
   class Session;

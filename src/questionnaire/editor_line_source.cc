@@ -11,7 +11,7 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
     line.end = End::kHungUp;
     return line;
   }
-  LineEditor::Answer answer = editor_.ReadLine(prompt, options);
+  LineEditor::EditedLine answer = editor_.ReadLine(prompt, options);
   line.text = std::move(answer.text);
   switch (answer.end) {
     case LineEditor::End::kEnter:
@@ -21,7 +21,7 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
     case LineEditor::End::kEndOfInput:
       line.end = End::kEndOfInput;
       break;
-    case LineEditor::End::kHangUp:
+    case LineEditor::End::kHungUp:
     case LineEditor::End::kError:
     case LineEditor::End::kGateClosed:
       // What was on the screen was never confirmed.

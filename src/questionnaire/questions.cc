@@ -6,8 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "form/commit_types.h"
 #include "base/white_space.h"
+#include "form/commit_types.h"
+#include "line_editor/char_width.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "questionnaire/type_answer.h"
@@ -37,6 +38,7 @@ EditOptions Options(const Question& question, const AnswerStart& start) {
   options.rows_above =
       start.rows_above +
       (question.menu ? static_cast<int>(CommitTypes.size()) : 0);
+  options.row_note = start.row_note;
   return options;
 }
 
@@ -73,7 +75,7 @@ Reply Read(Console console, std::string_view prompt,
 }
 
 // Whether no later read can bring an answer.
-bool Final(const LineSource& in, LineSource::End end) {
+bool InputIsOver(const LineSource& in, LineSource::End end) {
   return end == LineSource::End::kError ||
          (end == LineSource::End::kEndOfInput && !in.IsTerminal());
 }
@@ -95,23 +97,28 @@ std::optional<std::string> Accepted(const Question& question,
 // those of theirs where it has them, and the type's answer becomes the
 // type's name.
 std::optional<std::string> TakePastedMessage(std::string_view paste,
-                                             Starts& starts) {
-  AnswerTexts pasted = starts.read_message(paste);
-  if (pasted[Field::kType].empty()) return std::nullopt;
+                                             AnswerStarts& starts) {
+  Commit pasted = starts.read_message(paste);
+  if (pasted.Type.empty()) return std::nullopt;
   for (Field field : kFields) {
     if (LayoutOf(field).place == Place::kHeader || !pasted[field].empty()) {
-      starts.texts[field] = std::move(pasted[field]);
+      starts.answers[field] = std::move(pasted[field]);
     }
   }
-  return starts.texts[Field::kType];
+  return starts.answers.Type;
+}
+
+// Whether the terminal can move the cursor, as the editor needs.
+bool TerminalCanEdit() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
 }
 
 // A person at a terminal gets the editor. Anything else (pipes, files, output
 // redirected, a terminal that cannot move the cursor) reads as it comes.
 bool WantsEditor() {
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) return false;
-  const char* term = std::getenv("TERM");
-  return term == nullptr || std::string_view(term) != "dumb";
+  return TerminalCanEdit();
 }
 
 LineSource& StandardLineSource() {
@@ -125,19 +132,28 @@ LineSource& StandardLineSource() {
 
 Console StandardConsole() { return {StandardLineSource(), StandardOutput()}; }
 
+TerminalConsole::TerminalConsole(int fd) : out_(fd) {
+  if (TerminalCanEdit()) {
+    in_ = std::make_unique<EditorLineSource>(fd, fd);
+  } else {
+    in_ = std::make_unique<InputReader>(fd);
+  }
+}
+
 void NewLine(Output& out) { out.Write("\n"); }
 
 Answer Ask(Console console, const Question& question,
            const AnswerStart& start) {
-  const EditOptions options = Options(question, start);
+  EditOptions options = Options(question, start);
   for (;;) {
     if (question.menu) WriteMenu(console.out);
     Reply reply = Read(console, question.prompt, options);
+    options.initial.clear();
     if (reply.end == LineSource::End::kHungUp) return {Outcome::kHungUp, {}};
     if (std::optional<std::string> answer = Accepted(question, reply.text)) {
       return {Outcome::kAnswered, std::move(*answer)};
     }
-    if (Final(console.in, reply.end)) return {Outcome::kInputEnded, {}};
+    if (InputIsOver(console.in, reply.end)) return {Outcome::kInputEnded, {}};
   }
 }
 
@@ -165,10 +181,11 @@ Answer InputCloses(Console console, const AnswerStart& start) {
   return Ask(console, QuestionOf(Field::kCloses), start);
 }
 
-Answers AskQuestions(Console console, Starts starts) {
+Answers AskQuestions(Console console, AnswerStarts starts,
+                     const std::function<void(const Commit&)>& answered) {
   Answers answers;
   for (const Question& question : kQuestions) {
-    AnswerStart start{std::move(starts.texts[question.field]),
+    AnswerStart start{std::move(starts.answers[question.field]),
                       std::move(starts.candidates[question.field]),
                       std::move(starts.read_candidates[question.field]),
                       nullptr};
@@ -181,14 +198,43 @@ Answers AskQuestions(Console console, Starts starts) {
         return TakePastedMessage(paste, starts);
       };
     }
+    if (IsOneLine(question.field) && !question.menu) {
+      start.row_note = [&answers,
+                        field = question.field](std::string_view text) {
+        return HeaderWidthNote(answers.commit, field, text);
+      };
+    }
     Answer answer = Ask(console, question, start);
     if (answer.outcome != Outcome::kAnswered) {
       answers.outcome = answer.outcome;
       return answers;
     }
-    answers.texts[question.field] = std::move(answer.text);
+    answers.commit[question.field] = std::move(answer.text);
+    if (answered) answered(answers.commit);
   }
   return answers;
+}
+
+RowNote HeaderWidthNote(const Commit& so_far, Field field,
+                        std::string_view answer) {
+  int width = 0;
+  for (const FieldLayout& layout : kFieldLayouts) {
+    if (layout.place != Place::kHeader) break;
+    const std::string_view text = layout.field < field    ? so_far[layout.field]
+                                  : layout.field == field ? TrimSpace(answer)
+                                                          : std::string_view();
+    // The line ends where the layout breaks it.
+    const std::string_view after =
+        layout.after.substr(0, layout.after.find('\n'));
+    width += TextWidth(layout.before) + TextWidth(text) + TextWidth(after);
+  }
+  RowNote note{std::to_string(width), RowNote::Tone::kPlain};
+  if (width > kHeaderWidthLimit) {
+    note.tone = RowNote::Tone::kAlarm;
+  } else if (width > kHeaderWidthGoal) {
+    note.tone = RowNote::Tone::kWarning;
+  }
+  return note;
 }
 
 }  // namespace commitform

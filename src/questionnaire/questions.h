@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "form/message_fields.h"
 #include "base/output.h"
+#include "form/commit.h"
+#include "form/message_fields.h"
 #include "line_editor/candidate_read.h"
 #include "line_editor/confirm_gate.h"
+#include "line_editor/row_note.h"
 #include "questionnaire/line_source.h"
 
 namespace commitform {
@@ -28,6 +30,19 @@ struct Console {
 // not "dumb") answers are read through the line editor, made on first use;
 // otherwise line by line as they come.
 Console StandardConsole();
+
+// A terminal the caller opened for reading and writing (`fd`, kept open
+// while this lives), asked as StandardConsole asks at a terminal: through
+// the line editor, or line by line where TERM is "dumb".
+class TerminalConsole {
+ public:
+  explicit TerminalConsole(int fd);
+  Console console() { return {*in_, out_}; }
+
+ private:
+  std::unique_ptr<LineSource> in_;
+  FdOutput out_;
+};
 
 // One question: the answer it asks for and what it shows. Whether the answer
 // is required and whether it is one line follows from where it goes in the
@@ -104,12 +119,15 @@ struct AnswerStart {
   // (EditOptions::confirm_gate).
   ConfirmGate* confirm_gate = nullptr;
   int rows_above = 0;
+  // The note shown beside the answer as it stands (EditOptions::row_note).
+  std::function<RowNote(std::string_view)> row_note = nullptr;
 };
 
 // Asks one question: writes its prompt (after the menu, for the type), reads
-// one answer, starting from `start` each time it asks, trims it and writes a
-// line feed. A required question asks again until it gets an acceptable
-// answer, an optional one asks once.
+// one answer, trims it and writes a line feed. A required question asks again
+// until it gets an acceptable answer, an optional one asks once. The first
+// answer starts from `start.text`, any later one from nothing: an answer
+// refused is not offered again.
 Answer Ask(Console console, const Question& question,
            const AnswerStart& start = {});
 
@@ -121,9 +139,10 @@ Answer InputBody(Console console, const AnswerStart& start = {});
 Answer InputBreakingChange(Console console, const AnswerStart& start = {});
 Answer InputCloses(Console console, const AnswerStart& start = {});
 
-// Where the answers of a run start, where answers are edited.
-struct Starts {
-  AnswerTexts texts;
+// Where the answers of a run start, where answers are edited: for each
+// question what its AnswerStart takes, and how a pasted message is read.
+struct AnswerStarts {
+  Commit answers;  // "" where an answer starts empty
   PerField<std::function<std::vector<std::string>()>> candidates;
   PerField<std::function<std::unique_ptr<CandidateRead>()>> read_candidates;
   // Reads a commit message back into its answers. With it, a paste at the
@@ -133,7 +152,7 @@ struct Starts {
   // paragraphs from the rest where it has them. The type's answer then
   // shows the type's name; nothing is confirmed, each question waits for
   // Enter. Any other paste is let in as usual.
-  std::function<AnswerTexts(std::string_view message)> read_message;
+  std::function<Commit(std::string_view message)> read_message;
   // The first question's gate and the rows written above it, as
   // AnswerStart has them. A closed gate ends the run's questions as a
   // hang-up does.
@@ -146,18 +165,48 @@ struct [[nodiscard]] Answers {
   // kAnswered when every question was; otherwise the outcome of the first
   // that was not, where the run stopped.
   Outcome outcome = Outcome::kAnswered;
-  AnswerTexts texts;  // as Answer::text gives them
+  Commit commit;  // each answer as Answer::text gives it
 };
 
 // Asks the six questions in order and stops at the first that is not
-// answered.
-Answers AskQuestions(Console console, Starts starts = {});
+// answered. `answered`, when given, is called after each answer with the
+// answers so far ("" for those not asked yet). While the parts of the first
+// line after the type are edited, the first line's width as it would be
+// recorded with the answers so far shows beside them (HeaderWidthNote).
+Answers AskQuestions(
+    Console console, AnswerStarts starts = {},
+    const std::function<void(const Commit&)>& answered = nullptr);
+
+// git's convention for a commit's first line: short, at most 50 columns, and
+// never past the 72 that wrapped text takes.
+inline constexpr int kHeaderWidthGoal = 50;
+inline constexpr int kHeaderWidthLimit = 72;
+
+// The note for the answer to `field`, a part of the first line: the width in
+// columns of the first line laid out from `so_far` (the answers before
+// `field`; none after it) and the answer as it stands, trimmed as it will be;
+// dimmed, past the goal in a warning colour, past the limit in an alarming
+// one.
+RowNote HeaderWidthNote(const Commit& so_far, Field field,
+                        std::string_view answer);
 
 // Writes one line feed.
 void NewLine(Output& out);
 
 // The line written when a run stops before its answers are complete.
 inline constexpr std::string_view kInputEndedText = "输入已结束, 提交已取消";
+
+// Shown above the menu when the answers start from the record of a commit
+// git did not record.
+inline constexpr std::string_view kRefusedBackText =
+    "上次未完成的提交已恢复, 各回答从其内容开始";
+// Shown after git's report when git did not record the commit and the
+// record holds its answers for the next run.
+inline constexpr std::string_view kRefusedKeptText =
+    "提交未被记录, 下次运行将从这些回答开始";
+// Shown above the menu when the record is too large to be read (1 MiB).
+inline constexpr std::string_view kRecordTooLargeText =
+    "上次未完成的提交记录超过 1 MiB, 已忽略";
 
 }  // namespace commitform
 

@@ -19,13 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "form/commit_types.h"
-#include "form/message_fields.h"
 #include "base/output.h"
 #include "base/scoped_fd.h"
 #include "commit/message_parse.h"
+#include "form/commit_types.h"
+#include "form/message_fields.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
+#include "support/commit_print.h"
 #include "support/fd_test_util.h"
 
 namespace commitform {
@@ -280,7 +281,7 @@ TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
 TEST_F(QuestionsTest, RunWithOnlyTheRequiredAnswersWritesEachPieceAlone) {
   const Answers answers = AskQuestions(Piped("1\ncore\ntypo\n\n\n\n"));
   EXPECT_EQ(answers.outcome, Outcome::kAnswered);
-  EXPECT_EQ(answers.texts, (AnswerTexts{"feat", "core", "typo", "", "", ""}));
+  EXPECT_EQ(answers.commit, (Commit{"feat", "core", "typo", "", "", ""}));
   const std::vector<std::string> want = {
       "[1] feat:\t新的功能\n",
       "[2] fix:\t修补错误\n",
@@ -320,9 +321,8 @@ TEST_F(QuestionsTest, PastedAnswersAnswerTheQuestionsInTurn) {
     }
     const Answers answers = AskQuestions(Piped(input));
     EXPECT_EQ(answers.outcome, Outcome::kAnswered);
-    EXPECT_EQ(answers.texts,
-              (AnswerTexts{"style", "core", "fix  the typo", "long body",
-                           "breaks the API", "#12"}));
+    EXPECT_EQ(answers.commit, (Commit{"style", "core", "fix  the typo",
+                                      "long body", "breaks the API", "#12"}));
     EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
                                std::string(kSubjectPrompt) + "\n" +
                                std::string(kBodyPrompt) + "\n" +
@@ -585,8 +585,8 @@ TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
   Console console{source, out_};
   EXPECT_EQ(Got(InputType(console)), "feat");
   const Answers answers = AskQuestions(console);
-  EXPECT_EQ(answers.texts, (AnswerTexts{"fix", "core", "typo", "line 1\nline 2",
-                                        "gone\nfor good", "#1\n#2"}));
+  EXPECT_EQ(answers.commit, (Commit{"fix", "core", "typo", "line 1\nline 2",
+                                    "gone\nfor good", "#1\n#2"}));
   std::vector<bool> paragraphs;
   for (const EditOptions& options : source.asked()) {
     paragraphs.push_back(options.paragraph);
@@ -595,9 +595,10 @@ TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
                                            true, true, true}));
 }
 
-// Each question hands its start on to the editor every time it asks: the
-// text and the completion source. The type's Tab completes the eight names
-// unless told otherwise; the others complete nothing unless told.
+// Each question hands its start on to the editor: the text the first time it
+// asks (an answer refused is not offered again), the completion source every
+// time. The type's Tab completes the eight names unless told otherwise; the
+// others complete nothing unless told.
 TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   ScriptedSource source(
       {"bogus\n", "feat\n", "\n", "core\n", "t\n", "\n", "\n", "\n", "x\n"});
@@ -605,12 +606,12 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   auto listing = [](std::vector<std::string> list) {
     return [list] { return list; };
   };
-  Starts starts;
-  starts.texts = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
+  AnswerStarts starts;
+  starts.answers = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
   starts.candidates[Field::kScope] = listing({"ui", "登录"});
   const Answers answers = AskQuestions(console, starts);
   EXPECT_EQ(answers.outcome, Outcome::kAnswered);
-  EXPECT_EQ(answers.texts, (AnswerTexts{"feat", "core", "t", "", "", ""}));
+  EXPECT_EQ(answers.commit, (Commit{"feat", "core", "t", "", "", ""}));
   EXPECT_EQ(Got(InputType(console, {"", listing({"x"}), nullptr})),
             "(input ended)");
 
@@ -618,7 +619,7 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   std::vector<std::string> initial;
   for (const EditOptions& options : asked) initial.push_back(options.initial);
   EXPECT_EQ(initial,
-            (std::vector<std::string>{"fix", "fix", "ui", "ui", "typo",
+            (std::vector<std::string>{"fix", "", "ui", "", "typo",
                                       "why\nbecause", "gone", "#7", "", ""}));
   ASSERT_EQ(asked.size(), 10u);
   const std::vector<std::string> names = {"feat",     "fix",  "docs", "style",
@@ -631,6 +632,58 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   EXPECT_EQ(asked[8].candidates(), (std::vector<std::string>{"x"}));
   // No message reader given: no paste is taken.
   for (const EditOptions& options : asked) EXPECT_FALSE(options.take_paste);
+}
+
+// The first line's width, in the columns a terminal gives it, as the answers
+// so far and the one being edited would lay it out.
+TEST_F(QuestionsTest, MeasuresTheFirstLineAsItWouldBeRecorded) {
+  using Tone = RowNote::Tone;
+  const Commit so_far = {"feat", "登录", "", "", "", ""};
+  const std::string forty_nine(49 - 12, 'x');  // after "feat(登录): "
+  struct Case {
+    Field field;
+    std::string answer;
+    RowNote want;
+  };
+  const Case kCases[] = {
+      // "feat(" and "): ", and nothing yet of the short description.
+      {Field::kScope, "ui", {"10", Tone::kPlain}},
+      {Field::kScope, "", {"8", Tone::kPlain}},
+      // Trimmed as it will be; each Chinese character two columns.
+      {Field::kScope, " 登录模块\t", {"16", Tone::kPlain}},
+      {Field::kSubject, "修复超时", {"20", Tone::kPlain}},
+      {Field::kSubject, "e\u0301t\u00E9", {"15", Tone::kPlain}},
+      {Field::kSubject, "\u3000修复 ", {"16", Tone::kPlain}},
+      {Field::kSubject, forty_nine, {"49", Tone::kPlain}},
+      {Field::kSubject, forty_nine + "x", {"50", Tone::kPlain}},
+      {Field::kSubject, forty_nine + "xx", {"51", Tone::kWarning}},
+      {Field::kSubject, forty_nine + "修", {"51", Tone::kWarning}},
+      {Field::kSubject,
+       forty_nine + std::string(23, 'x'),
+       {"72", Tone::kWarning}},
+      {Field::kSubject,
+       forty_nine + std::string(24, 'x'),
+       {"73", Tone::kAlarm}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(HeaderWidthNote(so_far, c.field, c.answer), c.want) << c.answer;
+  }
+}
+
+// The scope and the short description show the width beside them, from the
+// answers given before; the other questions show nothing.
+TEST_F(QuestionsTest, ShowsTheFirstLinesWidthWhileItsPartsAreEdited) {
+  ScriptedSource source({"2\n", " 登录 \n", "修复超时\n", "\n", "\n", "\n"});
+  const Answers answers = AskQuestions({source, out_});
+  ASSERT_EQ(answers.outcome, Outcome::kAnswered);
+  const std::vector<EditOptions>& asked = source.asked();
+  ASSERT_EQ(asked.size(), kFieldCount);
+  for (size_t i : {0, 3, 4, 5}) EXPECT_FALSE(asked[i].row_note) << i;
+  ASSERT_TRUE(asked[1].row_note);
+  ASSERT_TRUE(asked[2].row_note);
+  // "fix(登录): 修复超时" is 19 columns.
+  EXPECT_EQ(asked[1].row_note("登录").text, "11");
+  EXPECT_EQ(asked[2].row_note("修复超时").text, "19");
 }
 
 // A hang-up at any question ends the run there, after answers given before
@@ -685,12 +738,12 @@ class PastingSource : public LineSource {
 // paste leaves every start as it was. The run starts from texts as -amend
 // gives them, to show which the paste takes the place of.
 TEST_F(QuestionsTest, PastedHeaderFillsTheStarts) {
-  const AnswerTexts before = {"", "旧范围", "旧描述", "旧正文", "旧变更", "#0"};
+  const Commit before = {"", "旧范围", "旧描述", "旧正文", "旧变更", "#0"};
   struct Case {
     std::string_view name;
     std::string paste;
     std::optional<std::string> type;  // the type's answer after the paste
-    AnswerTexts want;                 // the start of each question
+    Commit want;                      // the start of each question
   };
   const Case cases[] = {
       {"with scope",
@@ -722,21 +775,21 @@ TEST_F(QuestionsTest, PastedHeaderFillsTheStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PastingSource source(c.paste);
-    Starts starts;
-    starts.texts = before;
+    AnswerStarts starts;
+    starts.answers = before;
     // As the run reads a message, the commit side's reading.
     starts.read_message = ParseMessage;
     const Answers answers = AskQuestions({source, out_}, starts);
     EXPECT_EQ(answers.outcome, Outcome::kAnswered);
     EXPECT_EQ(source.taken(), c.type);
     ASSERT_EQ(source.starts().size(), kFieldCount);
-    AnswerTexts got;
+    Commit got;
     for (size_t i = 0; i < kFieldCount; ++i) {
-      got.values[i] = source.starts()[i];
+      got[kFields[i]] = source.starts()[i];
     }
     EXPECT_EQ(got, c.want);
     // Enter keeps each start: the type of the paste, or entry 1.
-    EXPECT_EQ(answers.texts[Field::kType], c.type.value_or("feat"));
+    EXPECT_EQ(answers.commit[Field::kType], c.type.value_or("feat"));
   }
 }
 
