@@ -28,7 +28,7 @@ LATER = [P_SCOPE, P_SUBJECT, P_BODY, P_BREAKING, P_CLOSES]
 HELD_GIT = """#!/bin/sh
 case " $* " in
   *" --dry-run "*) hold=check ;;
-  *" COMMIT_EDITMSG "*) hold=starts ;;
+  *" rev-parse "*" --verify "*) hold=starts ;;
   *) hold= ;;
 esac
 if [ -n "$hold" ] && [ -e "$LOG/hold-$hold" ]; then
