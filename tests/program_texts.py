@@ -30,3 +30,9 @@ REFUSED_KEPT = "提交未被记录, 下次运行将从这些回答开始"
 # after the part that was kept.
 OUT_OF_MEMORY = "malloc: cannot allocate memory\n"
 REPORT_CUT = "git report cut short: cannot allocate memory\n"
+# Ctrl-X Ctrl-E: a one-line answer kept only the editor's first line; no
+# editor could be run; the editor failed.
+EDITOR_REST_LEFT_OUT = "此回答只有一行, 编辑器中第一行之后的内容已略去"
+EDITOR_NOT_FOUND = "找不到编辑器, 回答未改变"
+EDITOR_EXITED = "编辑器退出状态为 {}, 回答未改变"
+EDITOR_KILLED = "编辑器被信号 {} 终止, 回答未改变"

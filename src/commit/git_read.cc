@@ -143,6 +143,15 @@ std::optional<std::string> ReadGitPath(std::string_view name) {
   return path;
 }
 
+std::optional<std::string> ReadGitEditor() {
+  std::optional<std::string> editor =
+      RunGit(ProcessSearchPath(), {"var", "GIT_EDITOR"});
+  if (!editor || !editor->ends_with('\n')) return std::nullopt;
+  editor->pop_back();
+  if (editor->empty()) return std::nullopt;
+  return editor;
+}
+
 std::optional<HeadCommit> ReadHeadCommit() {
   std::optional<std::string> text =
       RunGit(ProcessSearchPath(),

@@ -31,6 +31,12 @@ std::optional<std::string> ReadHeadMessage();
 // own.
 std::optional<std::string> ReadGitPath(std::string_view name);
 
+// The editor git starts on a commit message, as `git var GIT_EDITOR` names
+// it (from GIT_EDITOR, core.editor, VISUAL or EDITOR, in that order, else
+// git's own default): a command for the shell, without the line feed after
+// it. nullopt when git names none.
+std::optional<std::string> ReadGitEditor();
+
 // HEAD's committer time in seconds since the epoch, and its message as
 // ReadHeadMessage reads it.
 struct HeadCommit {

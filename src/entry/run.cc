@@ -34,7 +34,8 @@ AnswerTexts StartsFromMessage(std::string_view message) {
 // git refused on an earlier run (`*refused` then true); else with -amend,
 // from the commit being amended (nothing when it cannot be read: the commit
 // run then says what is wrong). Tab at the scope question completes from
-// `scopes`; a message pasted at the type question is read as -amend's is.
+// `scopes`; a message pasted at the type question is read as -amend's is;
+// Ctrl-X Ctrl-E opens an answer in the editor git would start.
 // Nothing is read from git where the answers are read as they come.
 Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
                 bool* refused) {
@@ -42,6 +43,7 @@ Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
   if (!in.EditsAnswers()) return starts;
   starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
   starts.read_message = StartsFromMessage;
+  starts.editor_command = ReadGitEditor;
   if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
     *refused = start->refused;
     starts.texts = StartsFromMessage(start->text);

@@ -151,9 +151,11 @@ size_t EditModel::TakeChange() { return std::exchange(changed_from_, kNone); }
 std::string EditModel::TakeRest() { return std::exchange(rest_, {}); }
 
 EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
-  // The signal keys are the editor's to act on; here they edit nothing.
+  // The signal keys and Ctrl-X Ctrl-E are the line editor's to act on;
+  // here they edit nothing.
   if (key.key == EditKey::kIgnored || key.key == EditKey::kInterrupt ||
-      key.key == EditKey::kQuit || key.key == EditKey::kSuspend) {
+      key.key == EditKey::kQuit || key.key == EditKey::kSuspend ||
+      key.key == EditKey::kEditExternally) {
     return Outcome::kNone;
   }
   const bool vertical =
@@ -230,10 +232,26 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
     case EditKey::kInterrupt:
     case EditKey::kQuit:
     case EditKey::kSuspend:
+    case EditKey::kEditExternally:
     case EditKey::kIgnored:
       break;
   }
   return Outcome::kNone;
+}
+
+EditModel::Outcome EditModel::StartFrom(std::string_view text) {
+  goal_column_.reset();
+  listed_.clear();
+  chosen_.reset();
+  last_key_ = previous_key_ = EditKey::kIgnored;
+  const std::string editable = Editable(text);
+  // The same text again is no step to undo.
+  if (editable == text_) {
+    MoveTo(text_.size());
+  } else {
+    Replace(0, text_.size(), editable, editable.size());
+  }
+  return Outcome::kRedraw;
 }
 
 EditModel::Outcome EditModel::Type(std::string_view characters) {

@@ -390,6 +390,43 @@ TEST(EditModelTest, StartsFromTheInitialText) {
   EXPECT_EQ(empty.TakeChange(), std::string::npos);
 }
 
+// A new start in the middle of an answer (the text an editor saved) takes
+// its place whole, the cursor at its end, as one step for undo: one undo
+// brings back the answer as it stood, and the keys go on from there. The
+// same text again is no step.
+TEST(EditModelTest, StartsAnewFromAText) {
+  struct StartCase {
+    bool paragraph;
+    std::string before;  // keys typed first
+    std::string_view text;
+    std::string after;  // keys typed then
+    std::string_view want;
+  };
+  const std::string undo = "\x1f";
+  const StartCase kCases[] = {
+      {true, "旧的 old", "新的\t说明\n第二行", "", "新的\t说明\n第二行|"},
+      {true, "旧的 old", "新的\t说明\n第二行", undo, "旧的 old|"},
+      {true, "旧的 old", "新的\t说明\n第二行", undo + undo, "旧的 |"},
+      {true, "旧的" + std::string(kLeft), "新的", "!", "新的!|"},
+      {true, "旧的", "新的", "!" + undo + undo, "旧的|"},
+      {true, "", "a\x1b[D\r\nb\n\n", "", "a[D\nb|"},
+      {false, "x", "a\nb", "", "a b|"},
+      {true, "旧的" + std::string(kLeft), "旧的", undo, "|"},
+  };
+  for (const StartCase& c : kCases) {
+    EditModel editor(nullptr, Paragraph(c.paragraph));
+    Type(editor, c.before);
+    editor.TakeChange();
+    const std::string before = editor.text();
+    EXPECT_EQ(editor.StartFrom(c.text), EditModel::Outcome::kRedraw);
+    if (before != c.text) {
+      EXPECT_EQ(editor.TakeChange(), 0u) << c.text;
+    }
+    Type(editor, c.after);
+    EXPECT_EQ(Shown(editor), c.want) << c.before << " / " << c.text;
+  }
+}
+
 TEST(EditModelTest, TakesAPasteAsAnEdit) {
   using Outcome = EditModel::Outcome;
   struct PasteCase {

@@ -10,7 +10,9 @@ namespace commitform {
 
 // What a key press asks of the line editor. Every byte that comes from the
 // terminal belongs to exactly one key; keys that edit nothing are kIgnored,
-// so no escape or control byte ever reaches an answer as a key.
+// so no escape or control byte ever reaches an answer as a key. Ctrl-X
+// begins a key of two: Ctrl-X Ctrl-E; before any other key it is dropped,
+// and that key counts as if typed alone.
 enum class EditKey {
   kInsert,            // printable characters (valid UTF-8), in `text`
   kPaste,             // a bracketed paste: its bytes as they came, in `text`
@@ -40,6 +42,7 @@ enum class EditKey {
   kInterrupt,         // Ctrl-C
   kQuit,              // Ctrl-\ (0x1C)
   kSuspend,           // Ctrl-Z
+  kEditExternally,    // Ctrl-X Ctrl-E
   kIgnored,           // anything else, consumed whole
 };
 
@@ -71,8 +74,9 @@ class KeyDecoder {
   // ended: the caller waits a short while for more and then calls
   // TimedOut(), which makes them an Escape key, or ends the string, ignored
   // whole. Any other unfinished key (a UTF-8 character split between reads,
-  // ESC [ ..., ESC O, a paste whose end marker has not come) is waited for
-  // without limit: a terminal sends it whole, however slowly it travels.
+  // ESC [ ..., ESC O, a paste whose end marker has not come, a Ctrl-X before
+  // the key after it) is waited for without limit: a terminal sends it
+  // whole, however slowly it travels, and a person types the second key.
   //
   // A string starter that ends what has been fed (ESC ] alone in a read) is
   // the Alt key that sends it: a terminal sends its strings in one piece.

@@ -50,6 +50,15 @@ const Case kWholeKeys[] = {
     {"\x1F", EditKey::kUndo, 1},  // Ctrl-_ and Ctrl-/
     {"\x19", EditKey::kYank, 1},
     {"\x14", EditKey::kTranspose, 1},
+    // Ctrl-X begins a key of two; before any other key it is dropped.
+    {"\x18\x05", EditKey::kEditExternally, 2},
+    {"\x18\x05\x05", EditKey::kEditExternally, 2},
+    {"\x18"
+     "a",
+     EditKey::kIgnored, 1},
+    {"\x18\x18\x05", EditKey::kIgnored, 1},
+    {"\x18\x1b[D", EditKey::kIgnored, 1},
+    {"\x18\r", EditKey::kIgnored, 1},
     // Cursor keys, CSI and SS3 forms.
     {"\x1b[A", EditKey::kHistoryUp, 3},
     {"\x1b[B", EditKey::kHistoryDown, 3},
@@ -211,6 +220,7 @@ TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
       "\x1bO5",    "\x1b\xE4",        "\x1b\xE4\xBF",   "\xC3",
       "\xE4",      "\xE4\xBF",        "\xF0\x9F\x98",   "\x1b[200",
       "\x1b[200~", "\x1b[200~ab\r\n", "\x1b[200~a\x1b", "\x1b[200~a\x1b[201",
+      "\x18",
   };
   for (std::string_view input : kBeginnings) {
     KeyDecoder decoder;
@@ -373,6 +383,21 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
         {EditKey::kIgnored, ""},
         {EditKey::kLeft, ""},
         {EditKey::kInsert, "中"}}},
+      // Ctrl-X Ctrl-E; Ctrl-X before any other key counts for nothing, the
+      // key after it as typed alone.
+      {"a\x18\x05"
+       "b\x18x\x18\x18\x05\x18\x1b[D\x18\x03",
+       {{EditKey::kInsert, "a"},
+        {EditKey::kEditExternally, ""},
+        {EditKey::kInsert, "b"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kInsert, "x"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kEditExternally, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kLeft, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kInterrupt, ""}}},
       // Tab, and a terminal string that holds an Enter.
       {"a\tb\x1bP\r\x1b\\\r\n",
        {{EditKey::kInsert, "a"},

@@ -12,6 +12,7 @@
 #include "line_editor/candidate_list.h"
 #include "line_editor/edit_model.h"
 #include "line_editor/editor_signals.h"
+#include "line_editor/external_edit.h"
 #include "line_editor/key_decoder.h"
 #include "line_editor/terminal_hold.h"
 
@@ -58,6 +59,8 @@ class LineEditor::Session {
         renderer_(prompt),
         model_(&editor.history_, ModelOptions(options)),
         read_candidates_(options.read_candidates),
+        editor_command_(options.editor_command),
+        paragraph_(options.paragraph),
         stale_(!options.initial.empty()) {
     model_.SetScreen(std::string(prompt),
                      [&editor] { return editor.Size().columns; });
@@ -81,6 +84,10 @@ class LineEditor::Session {
   void ClearScreen();
   void ShowCandidates();
   void WriteDrawing(const std::string& bytes, ScreenSize size);
+  // Ctrl-X Ctrl-E: the answer in the user's editor, which has the
+  // terminal meanwhile; then the prompt and the answer anew below what the
+  // editor left, the answer from what it saved.
+  void EditExternally();
   Answer Accept();
   Answer EndOfInput();
   Answer Lost(TerminalInput::Result result);
@@ -106,6 +113,8 @@ class LineEditor::Session {
   EditModel model_;
   std::function<std::unique_ptr<CandidateRead>()> read_candidates_;
   std::unique_ptr<CandidateRead> read_in_progress_;
+  std::function<std::optional<std::string>()> editor_command_;
+  bool paragraph_;
   int tabs_held_ = 0;              // in a row, on text_at_tab_
   bool candidates_ready_ = false;  // the read's descriptor is readable
   std::string text_at_tab_;
@@ -213,6 +222,10 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
     hold_.ActAsSignalKey(*byte);
     // A stop comes before the keys after it, as the terminal's would.
     signals_.LetIn();
+    return Step::kGoOn;
+  }
+  if (key.key == EditKey::kEditExternally) {
+    if (editor_command_) EditExternally();
     return Step::kGoOn;
   }
   if (HoldTab(key)) return Step::kGoOn;
@@ -353,6 +366,34 @@ void LineEditor::Session::WriteDrawing(const std::string& bytes,
   editor_.out_.Write(bytes);
   hold_.NoteWayToEnd(renderer_.ToEnd(size));
   stale_ = false;
+}
+
+void LineEditor::Session::EditExternally() {
+  const std::optional<std::string> command = editor_command_();
+  // What the editor leaves comes after the answer as it stands.
+  if (stale_) Draw();
+  hold_.NoteWayToEnd("");
+  editor_.out_.Write(renderer_.ToEnd(editor_.Size()) + "\r\n");
+  std::string note(kNoEditorText);
+  if (command) {
+    hold_.Release();
+    EditorRun run = RunEditor(*command, model_.text(), *signals_.wait_mask());
+    // A terminal gone meanwhile is found gone at the next read.
+    hold_.Retake();
+    // Stopped with the editor and continued, or resized meanwhile: all is
+    // drawn anew here anyway.
+    signals_.TakeContinued();
+    signals_.ForgetContinue();
+    signals_.TakeResized();
+    note = std::move(run.failure);
+    if (run.saved) {
+      EditedAnswer answer = AnswerFromEditor(*run.saved, paragraph_);
+      if (answer.cut) note = kRestLeftOutText;
+      model_.StartFrom(answer.text);
+    }
+  }
+  if (!note.empty()) editor_.out_.Write(note + "\r\n");
+  DrawAnew();
 }
 
 LineEditor::Answer LineEditor::Session::Accept() {

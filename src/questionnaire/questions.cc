@@ -33,6 +33,7 @@ EditOptions Options(const Question& question, const AnswerStart& start) {
   if (!options.candidates && question.menu) options.candidates = TypeNames;
   options.read_candidates = start.read_candidates;
   options.take_paste = start.take_paste;
+  options.editor_command = start.editor_command;
   return options;
 }
 
@@ -162,7 +163,7 @@ Answers AskQuestions(Console console, Starts starts) {
     AnswerStart start{std::move(starts.texts[question.field]),
                       std::move(starts.candidates[question.field]),
                       std::move(starts.read_candidates[question.field]),
-                      nullptr};
+                      nullptr, starts.editor_command};
     if (question.menu && starts.read_message) {
       start.take_paste = [&starts](std::string_view paste) {
         return TakePastedMessage(paste, starts);

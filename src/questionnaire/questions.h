@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "form/message_fields.h"
 #include "base/output.h"
+#include "form/message_fields.h"
 #include "line_editor/candidate_read.h"
 #include "questionnaire/line_source.h"
 
@@ -98,6 +98,9 @@ struct AnswerStart {
   // Enter (EditOptions::take_paste).
   std::function<std::optional<std::string>(std::string_view)> take_paste =
       nullptr;
+  // The editor that Ctrl-X Ctrl-E opens the answer in
+  // (EditOptions::editor_command).
+  std::function<std::optional<std::string>()> editor_command = nullptr;
 };
 
 // Asks one question: writes its prompt (after the menu, for the type), reads
@@ -128,6 +131,8 @@ struct Starts {
   // shows the type's name; nothing is confirmed, each question waits for
   // Enter. Any other paste is let in as usual.
   std::function<AnswerTexts(std::string_view message)> read_message;
+  // The editor that Ctrl-X Ctrl-E opens any answer in.
+  std::function<std::optional<std::string>()> editor_command;
 };
 
 // What a run's questions give.

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "form/commit_types.h"
-#include "form/message_fields.h"
 #include "base/output.h"
 #include "base/scoped_fd.h"
 #include "commit/message_parse.h"
+#include "form/commit_types.h"
+#include "form/message_fields.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "support/fd_test_util.h"
@@ -608,6 +608,7 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   Starts starts;
   starts.texts = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
   starts.candidates[Field::kScope] = listing({"ui", "登录"});
+  starts.editor_command = [] { return std::optional<std::string>("vi -n"); };
   const Answers answers = AskQuestions(console, starts);
   EXPECT_EQ(answers.outcome, Outcome::kAnswered);
   EXPECT_EQ(answers.texts, (AnswerTexts{"feat", "core", "t", "", "", ""}));
@@ -631,6 +632,12 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   EXPECT_EQ(asked[8].candidates(), (std::vector<std::string>{"x"}));
   // No message reader given: no paste is taken.
   for (const EditOptions& options : asked) EXPECT_FALSE(options.take_paste);
+  // Every question of the run opens in the editor given.
+  for (size_t i = 0; i < 8; ++i) {
+    ASSERT_TRUE(asked[i].editor_command) << i;
+    EXPECT_EQ(asked[i].editor_command(), "vi -n") << i;
+  }
+  EXPECT_FALSE(asked[8].editor_command);
 }
 
 // A hang-up at any question ends the run there, after answers given before
