@@ -151,11 +151,9 @@ size_t EditModel::TakeChange() { return std::exchange(changed_from_, kNone); }
 std::string EditModel::TakeRest() { return std::exchange(rest_, {}); }
 
 EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
-  // The signal keys and Ctrl-X Ctrl-E are the line editor's to act on;
-  // here they edit nothing.
+  // The signal keys are the editor's to act on; here they edit nothing.
   if (key.key == EditKey::kIgnored || key.key == EditKey::kInterrupt ||
-      key.key == EditKey::kQuit || key.key == EditKey::kSuspend ||
-      key.key == EditKey::kEditExternally) {
+      key.key == EditKey::kQuit || key.key == EditKey::kSuspend) {
     return Outcome::kNone;
   }
   const bool vertical =
@@ -231,8 +229,11 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
       return Outcome::kClearScreen;
     case EditKey::kInterrupt:
     case EditKey::kQuit:
-    case EditKey::kSuspend:
     case EditKey::kEditExternally:
+      // The line editor's to act on; here it only ends what the keys
+      // before it began (Tabs through a list, deletions in a row).
+      return Outcome::kNone;
+    case EditKey::kSuspend:
     case EditKey::kIgnored:
       break;
   }

@@ -897,6 +897,9 @@ TEST(EditModelTest, StepsThroughTheListedCandidates) {
       {3, tab + tab + tab + tab + "x", "s2x|", Outcome::kRedraw, std::nullopt},
       {3, tab + tab + tab + std::string(kLeft) + tab, "s|1", Outcome::kNone,
        std::nullopt},
+      // So does Ctrl-X Ctrl-E, which the line editor acts on.
+      {3, tab + tab + tab + "\x18\x05" + tab, "s1|", Outcome::kNone,
+       std::nullopt},
       // Undo takes the whole choosing back.
       {3, tab + tab + tab + tab + "\x1f", "s|", Outcome::kRedraw, std::nullopt},
       // Every one of many, also those the list has no room for.

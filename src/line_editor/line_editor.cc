@@ -225,6 +225,7 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
     return Step::kGoOn;
   }
   if (key.key == EditKey::kEditExternally) {
+    model_.Apply(key);
     if (editor_command_) EditExternally();
     return Step::kGoOn;
   }
