@@ -187,7 +187,8 @@ struct sigaction ActionOf(int signal_number) {
   return action;
 }
 
-void Note(int) {}
+volatile sig_atomic_t noted = 0;
+void Note(int) { noted = noted + 1; }
 
 // Interrupt and quit sent to the job reach the editor, at their default
 // action, and not this process, which has them back as they were after.
@@ -208,6 +209,7 @@ TEST_F(RunEditorTest, LeavesInterruptAndQuitToTheEditor) {
     const EditorRun run = RunEditor(command, "x", mask_);
     EXPECT_EQ(run.failure,
               "编辑器被信号 " + std::to_string(number) + " 终止, 回答未改变");
+    EXPECT_EQ(noted, 0) << signal_name;
     EXPECT_EQ(ActionOf(number).sa_handler, Note) << signal_name;
   }
   // Found ignored, they stay so for the editor.
