@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "commit/git_settings.h"
-#include "commit/path_search.h"
 #include "commit/process.h"
 #include "commit/report.h"
 
@@ -68,14 +67,18 @@ std::vector<std::string> GitArguments(bool amend, bool sign,
   return args;
 }
 
+GitUse CommitUse(bool amend, bool sign, const std::string& message_path) {
+  return {GitArguments(amend, sign, message_path),
+          {std::begin(kCommitSettings), std::end(kCommitSettings)}};
+}
+
 GitEnvironment ProcessGitEnvironment() {
   return {TempDirectory(),
-          ProcessSearchPath(),
+          &ProcessGit(),
           SystemRandom,
           &StandardOutput(),
           isatty(STDOUT_FILENO) == 1,
-          kReadAfterGitExit,
-          WithGitSettings(ProcessEnvironment(), kCommitSettings)};
+          kReadAfterGitExit};
 }
 
 GitCommitResult GitCommit(std::string_view message, bool amend, bool sign) {
@@ -105,19 +108,10 @@ GitCommitResult GitCommit(std::string_view message, bool amend, bool sign,
     if (Status s = file->WriteAll(message); !s.ok()) {
       return FailedBeforeGit(std::move(s));
     }
-    std::string git;
-    if (Status s = FindProgram("git", env.search_path, &git); !s.ok()) {
-      return FailedBeforeGit(std::move(s));
-    }
-    std::vector<std::string> argv = GitArguments(amend, sign, file->path());
-    argv.insert(argv.begin(), "git");
     // git no longer needs the file once it has exited, whatever still holds
     // its output.
-    ChildSetup setup;
-    setup.environment = env.git_environment;
-    run = RunProgram(
-        git, argv, report, env.read_after_exit, [&file] { file.reset(); },
-        setup);
+    run = env.git->Run(CommitUse(amend, sign, file->path()), report,
+                       env.read_after_exit, [&file] { file.reset(); });
   } catch (const std::bad_alloc&) {
     // Only before git started: from then on the report keeps what it can.
     return FailedBeforeGit(OutOfMemory());

@@ -10,6 +10,7 @@
 #include "base/exit_status.h"
 #include "base/output.h"
 #include "base/status.h"
+#include "commit/git_runner.h"
 #include "commit/process.h"
 #include "commit/report.h"
 #include "commit/temp_file.h"
@@ -50,19 +51,21 @@ Status OutOfMemory();
 std::vector<std::string> GitArguments(bool amend, bool sign,
                                       const std::string& message_path);
 
+// The commit as git is run for it: GitArguments, with the settings the
+// commit needs whatever the user's configuration says (kCommitSettings).
+GitUse CommitUse(bool amend, bool sign, const std::string& message_path);
+
 // The world GitCommit runs in; tests substitute their own.
 struct GitEnvironment {
   std::string temp_dir;          // where the message file goes
-  std::string search_path;       // where git is looked for
+  GitRunner* git;                // runs git
   RandomSource random;           // names the message file
   Output* out;                   // receives git's report
   bool out_is_terminal = false;  // the report is shown as git writes it
   std::chrono::milliseconds read_after_exit = kReadAfterGitExit;
-  // git's environment; this process's when not given.
-  std::optional<std::vector<std::string>> git_environment = std::nullopt;
 };
-// This process's world, with the settings the commit needs added to git's
-// environment (kCommitSettings).
+// This process's world: its temporary directory, its git (ProcessGit) and
+// its standard output.
 GitEnvironment ProcessGitEnvironment();
 
 // Writes `message` to a new temporary file, runs "git commit" on it and

@@ -71,7 +71,8 @@ class GitCommitTest : public testing::Test {
 
   GitCommitResult Commit(const std::string& search_path,
                          const std::string& temp_dir, bool terminal = false) {
-    GitEnvironment env = {temp_dir, search_path,
+    GitRunner git(search_path, ProcessEnvironment());
+    GitEnvironment env = {temp_dir, &git,
                           [] { return std::optional<uint32_t>(1); }, &out_,
                           terminal};
     GitCommitResult result = GitCommit("feat(x): y\n\n", false, false, env);

@@ -1,13 +1,13 @@
 #include "commit/git_read.h"
 
 #include <algorithm>
-#include <chrono>
+#include <initializer_list>
 #include <new>
 #include <unordered_map>
 
 #include "base/utf8.h"
 #include "base/white_space.h"
-#include "commit/path_search.h"
+#include "commit/git_settings.h"
 #include "commit/process.h"
 
 namespace commitform {
@@ -16,45 +16,36 @@ namespace {
 // The number of commits whose scopes are offered.
 constexpr std::string_view kRecentCommits = "1000";
 
-// Ahead of every read: no pager, and no warning about a branch or tag named
-// HEAD, which would land in the collected output.
-constexpr std::string_view kQuietGit[] = {"git", "--no-pager", "-c",
-                                          "core.warnAmbiguousRefs=false"};
+// Ahead of every read's arguments: no pager.
+constexpr std::string_view kNoPager = "--no-pager";
 
-// The arguments after kQuietGit for the read of the recent scopes. No
-// signature checks (slow, and they print), subjects in UTF-8 whatever the
-// configured output encoding, and HEAD never taken for a path.
-const std::vector<std::string_view>& RecentScopesArguments() {
-  static const std::vector<std::string_view> arguments = {
-      "-c",
-      "log.showSignature=false",
-      "log",
-      "-n",
-      kRecentCommits,
-      "--no-color",
-      "--encoding=UTF-8",
-      "--format=%s",
-      "HEAD",
-      "--"};
-  return arguments;
+// Every read's settings: no warning about a branch or tag named HEAD, which
+// would land in the collected output.
+constexpr GitSetting kQuietRead = {"core.warnAmbiguousRefs", "false"};
+
+// A read of `arguments` with `settings` beside kQuietRead: only its
+// standard output is read, as its warnings and traces are not what was
+// asked for.
+GitUse ReadUse(std::initializer_list<std::string_view> arguments,
+               std::initializer_list<GitSetting> settings = {}) {
+  GitUse use;
+  use.arguments.emplace_back(kNoPager);
+  use.arguments.insert(use.arguments.end(), arguments.begin(), arguments.end());
+  use.settings.push_back(kQuietRead);
+  use.settings.insert(use.settings.end(), settings.begin(), settings.end());
+  use.output_only = true;
+  return use;
 }
 
-// git's path and its arguments (argument zero included) for a read with
-// `arguments` after kQuietGit; false when git is not found.
-bool GitCommand(std::string_view search_path,
-                const std::vector<std::string_view>& arguments,
-                std::string* git, std::vector<std::string>* argv) {
-  if (!FindProgram("git", search_path, git).ok()) return false;
-  argv->assign(std::begin(kQuietGit), std::end(kQuietGit));
-  argv->insert(argv->end(), arguments.begin(), arguments.end());
-  return true;
-}
+// No signature checks in a log (slow, and they print).
+constexpr GitSetting kNoSignatures = {"log.showSignature", "false"};
 
-// Whether a read's output is what git meant to write: it exited with status
-// 0 and all of the output was kept.
-bool Succeeded(const ProcessResult& run, const CollectingSink& output) {
-  return run.status.ok() && run.signal == 0 && run.exit_status == 0 &&
-         !output.cut();
+// The read of the recent scopes: subjects in UTF-8 whatever the configured
+// output encoding, and HEAD never taken for a path.
+GitUse RecentScopesUse() {
+  return ReadUse({"log", "-n", kRecentCommits, "--no-color", "--encoding=UTF-8",
+                  "--format=%s", "HEAD", "--"},
+                 {kNoSignatures});
 }
 
 std::vector<std::string> ScopesOfLog(const std::string& log) {
@@ -62,30 +53,6 @@ std::vector<std::string> ScopesOfLog(const std::string& log) {
     return ScopesFromSubjects(log);
   } catch (const std::bad_alloc&) {
     return {};
-  }
-}
-
-// Runs git with the arguments after kQuietGit; its output when it exited
-// with status 0 and all of the output was kept.
-std::optional<std::string> RunGit(
-    std::string_view search_path,
-    const std::vector<std::string_view>& arguments) {
-  try {
-    std::string git;
-    std::vector<std::string> argv;
-    if (!GitCommand(search_path, arguments, &git, &argv)) return std::nullopt;
-    CollectingSink output;
-    // What git wrote before it exited is read whole; nothing of it comes
-    // later, so there is nothing to wait for after its exit. Its warnings
-    // and traces go to its standard error, and are not what was asked for.
-    ChildSetup setup;
-    setup.discard_errors = true;
-    const ProcessResult run = RunProgram(
-        git, argv, output, std::chrono::milliseconds(0), nullptr, setup);
-    if (!Succeeded(run, output)) return std::nullopt;
-    return output.text();
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
   }
 }
 
@@ -121,42 +88,36 @@ std::optional<std::string_view> ScopeOfSubject(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string> ReadHeadMessage(std::string_view search_path) {
+std::optional<std::string> ReadHeadMessage(GitRunner& git) {
   // The raw message, turned into UTF-8 from the encoding it was recorded in,
   // with no line after it ("format:" separates, and there is one commit).
-  return RunGit(search_path, {"-c", "log.showSignature=false", "log", "-n", "1",
-                              "--no-color", "--encoding=UTF-8",
-                              "--pretty=format:%B", "HEAD", "--"});
+  return git.Read(ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
+                           "--pretty=format:%B", "HEAD", "--"},
+                          {kNoSignatures}));
 }
 
-std::optional<std::string> ReadHeadMessage() {
-  return ReadHeadMessage(ProcessSearchPath());
-}
-
-std::optional<std::string> ReadGitPath(std::string_view name) {
-  std::optional<std::string> path =
-      RunGit(ProcessSearchPath(),
-             {"rev-parse", "--path-format=absolute", "--git-path", name});
+std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name) {
+  std::optional<std::string> path = git.Read(
+      ReadUse({"rev-parse", "--path-format=absolute", "--git-path", name}));
   if (!path || !path->ends_with('\n')) return std::nullopt;
   path->pop_back();
   if (path->empty()) return std::nullopt;
   return path;
 }
 
-std::optional<std::string> ReadGitEditor() {
-  std::optional<std::string> editor =
-      RunGit(ProcessSearchPath(), {"var", "GIT_EDITOR"});
+std::optional<std::string> ReadGitEditor(GitRunner& git) {
+  std::optional<std::string> editor = git.Read(ReadUse({"var", "GIT_EDITOR"}));
   if (!editor || !editor->ends_with('\n')) return std::nullopt;
   editor->pop_back();
   if (editor->empty()) return std::nullopt;
   return editor;
 }
 
-std::optional<HeadCommit> ReadHeadCommit() {
+std::optional<HeadCommit> ReadHeadCommit(GitRunner& git) {
   std::optional<std::string> text =
-      RunGit(ProcessSearchPath(),
-             {"-c", "log.showSignature=false", "log", "-n", "1", "--no-color",
-              "--encoding=UTF-8", "--pretty=format:%ct%n%B", "HEAD", "--"});
+      git.Read(ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
+                        "--pretty=format:%ct%n%B", "HEAD", "--"},
+                       {kNoSignatures}));
   if (!text) return std::nullopt;
   const size_t end = text->find('\n');
   if (end == 0 || end == std::string::npos) return std::nullopt;
@@ -173,25 +134,16 @@ std::optional<HeadCommit> ReadHeadCommit() {
   return head;
 }
 
-std::vector<std::string> ReadRecentScopes(std::string_view search_path) {
-  std::optional<std::string> log = RunGit(search_path, RecentScopesArguments());
+std::vector<std::string> ReadRecentScopes(GitRunner& git) {
+  std::optional<std::string> log = git.Read(RecentScopesUse());
   if (!log) return {};
   return ScopesOfLog(*log);
 }
 
-std::unique_ptr<RecentScopesRead> RecentScopesRead::Start(
-    std::string_view search_path) {
+std::unique_ptr<RecentScopesRead> RecentScopesRead::Start(GitRunner& git) {
   try {
-    std::string git;
-    std::vector<std::string> argv;
-    if (!GitCommand(search_path, RecentScopesArguments(), &git, &argv)) {
-      return nullptr;
-    }
     std::unique_ptr<StartedProgram> started;
-    // Its warnings and traces are not scopes.
-    ChildSetup setup;
-    setup.discard_errors = true;
-    if (!StartProgram(git, argv, &started, setup).ok()) return nullptr;
+    if (!git.Start(RecentScopesUse(), &started).ok()) return nullptr;
     return std::make_unique<RecentScopesRead>(std::move(started));
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -200,12 +152,10 @@ std::unique_ptr<RecentScopesRead> RecentScopesRead::Start(
 
 std::optional<std::vector<std::string>> RecentScopesRead::Continue() {
   if (!git_->Continue(output_)) return std::nullopt;
-  if (!Succeeded(git_->result(), output_)) return std::vector<std::string>();
+  if (!ReadSucceeded(git_->result(), output_)) {
+    return std::vector<std::string>();
+  }
   return ScopesOfLog(output_.text());
-}
-
-std::vector<std::string> ReadRecentScopes() {
-  return ReadRecentScopes(ProcessSearchPath());
 }
 
 std::vector<std::string> ScopesFromSubjects(std::string_view log) {

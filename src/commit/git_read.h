@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commit/git_runner.h"
 #include "commit/process.h"
 
 namespace commitform {
@@ -15,27 +16,26 @@ namespace commitform {
 // shown as it comes, and a run that fails in any way (no commit yet, not a
 // repository, git not found or refused by the search rules of the commit's
 // git, not started, killed, a non-zero exit status, memory running out)
-// reads as nothing. Each is one run of git, found on `search_path` (PATH
-// when not given), with standard input on /dev/null, only its standard
-// output read (warnings and traces that the environment asks for go to its
-// standard error, which is dropped), and waited for. Options given on git's
-// command line keep user configuration from changing what is read.
+// reads as nothing. Each is one run of git by `git`, with standard input on
+// /dev/null, only its standard output read (warnings and traces that the
+// environment asks for go to its standard error, which is dropped), and
+// waited for. Settings of each read keep user configuration from changing
+// what is read.
 
 // The message of HEAD as recorded, but in UTF-8 whatever encoding it was
 // recorded in.
-std::optional<std::string> ReadHeadMessage(std::string_view search_path);
-std::optional<std::string> ReadHeadMessage();
+std::optional<std::string> ReadHeadMessage(GitRunner& git);
 
 // The absolute path of `name` in the repository's git directory, as git
 // names it (git rev-parse --git-path), so that a linked worktree gets its
 // own.
-std::optional<std::string> ReadGitPath(std::string_view name);
+std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name);
 
 // The editor git starts on a commit message, as `git var GIT_EDITOR` names
 // it (from GIT_EDITOR, core.editor, VISUAL or EDITOR, in that order, else
 // git's own default): a command for the shell, without the line feed after
 // it. nullopt when git names none.
-std::optional<std::string> ReadGitEditor();
+std::optional<std::string> ReadGitEditor(GitRunner& git);
 
 // HEAD's committer time in seconds since the epoch, and its message as
 // ReadHeadMessage reads it.
@@ -43,13 +43,12 @@ struct HeadCommit {
   long long time = 0;
   std::string message;
 };
-std::optional<HeadCommit> ReadHeadCommit();
+std::optional<HeadCommit> ReadHeadCommit(GitRunner& git);
 
 // The scopes used by the last 1000 commits reachable from HEAD, as
 // ScopesFromSubjects gives them; empty when there are none or the read
 // fails.
-std::vector<std::string> ReadRecentScopes(std::string_view search_path);
-std::vector<std::string> ReadRecentScopes();
+std::vector<std::string> ReadRecentScopes(GitRunner& git);
 
 // ReadRecentScopes run beside the caller, who waits for fd() with whatever
 // else it waits for. Dropped before it is done, the read is ended, without
@@ -57,7 +56,7 @@ std::vector<std::string> ReadRecentScopes();
 class RecentScopesRead {
  public:
   // nullptr where git cannot be found or started: there are no scopes then.
-  static std::unique_ptr<RecentScopesRead> Start(std::string_view search_path);
+  static std::unique_ptr<RecentScopesRead> Start(GitRunner& git);
 
   // Readable when Continue() has something to take.
   int fd() const { return git_->fd(); }

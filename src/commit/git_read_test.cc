@@ -87,7 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
 class GitReadTest : public testing_util::FakeGitTest {
  protected:
   GitReadTest() : FakeGitTest("git_read") {}
+
+  // git looked for on `search_path`, with no settings of the user's.
+  static GitRunner Git(const std::string& search_path) {
+    return GitRunner(search_path, {"PATH=/usr/bin:/bin"});
+  }
 };
+
+// The settings every read of the log is run with, as the fake git records
+// them.
+constexpr std::string_view kQuietLogSettings =
+    "GIT_CONFIG_COUNT=2\n"
+    "GIT_CONFIG_KEY_0=core.warnAmbiguousRefs\n"
+    "GIT_CONFIG_KEY_1=log.showSignature\n"
+    "GIT_CONFIG_VALUE_0=false\n"
+    "GIT_CONFIG_VALUE_1=false\n";
 
 // Writes what `call` writes to this process's standard output and standard
 // error to a file, and returns it.
@@ -121,14 +135,18 @@ TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
       "printf 'feat(x): y\\n\\nbody\\n'");
   std::optional<std::string> message;
   const std::string shown = OwnOutputOf(
-      [&] { message = ReadHeadMessage(dir_.Path("bin")); }, dir_.Path("shown"));
+      [&] {
+        GitRunner git = Git(dir_.Path("bin"));
+        message = ReadHeadMessage(git);
+      },
+      dir_.Path("shown"));
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(*message, "feat(x): y\n\nbody\n");
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
-            "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
-            "-c\nlog.showSignature=false\nlog\n-n\n1\n--no-color\n"
+            "--no-pager\nlog\n-n\n1\n--no-color\n"
             "--encoding=UTF-8\n--pretty=format:%B\nHEAD\n--\n");
+  EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
 
@@ -138,13 +156,17 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
       "fix(b): 3\\nMerge x\\n'");
   std::vector<std::string> scopes;
   const std::string shown = OwnOutputOf(
-      [&] { scopes = ReadRecentScopes(dir_.Path("bin")); }, dir_.Path("shown"));
+      [&] {
+        GitRunner git = Git(dir_.Path("bin"));
+        scopes = ReadRecentScopes(git);
+      },
+      dir_.Path("shown"));
   EXPECT_EQ(scopes, (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
-            "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
-            "-c\nlog.showSignature=false\nlog\n-n\n1000\n--no-color\n"
+            "--no-pager\nlog\n-n\n1000\n--no-color\n"
             "--encoding=UTF-8\n--format=%s\nHEAD\n--\n");
+  EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
 
@@ -156,8 +178,8 @@ TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
        {std::pair{"printf 'fix(b): 3\\n'", std::vector<std::string>{"b", "a"}},
         std::pair{"exit 1", std::vector<std::string>{}}}) {
     WriteGit(log + ending);
-    std::unique_ptr<RecentScopesRead> read =
-        RecentScopesRead::Start(dir_.Path("bin"));
+    GitRunner git = Git(dir_.Path("bin"));
+    std::unique_ptr<RecentScopesRead> read = RecentScopesRead::Start(git);
     ASSERT_NE(read, nullptr);
     std::optional<std::vector<std::string>> scopes;
     while (!(scopes = read->Continue())) {
@@ -166,12 +188,32 @@ TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
     }
     EXPECT_EQ(*scopes, want) << ending;
     EXPECT_EQ(Recorded("argv"),
-              "--no-pager\n-c\ncore.warnAmbiguousRefs=false\n"
-              "-c\nlog.showSignature=false\nlog\n-n\n1000\n--no-color\n"
+              "--no-pager\nlog\n-n\n1000\n--no-color\n"
               "--encoding=UTF-8\n--format=%s\nHEAD\n--\n");
+    EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   }
   WriteGit("");
-  EXPECT_EQ(RecentScopesRead::Start(dir_.Path("nowhere")), nullptr);
+  GitRunner nowhere = Git(dir_.Path("nowhere"));
+  EXPECT_EQ(RecentScopesRead::Start(nowhere), nullptr);
+}
+
+// The editor is git's to name: the command it prints, as it prints it but
+// for the line feed after it; none when git names none or fails.
+TEST_F(GitReadTest, TheEditorIsTheOneGitNames) {
+  const std::pair<std::string, std::optional<std::string>> kCases[] = {
+      {"printf 'code --wait\\n'", "code --wait"},
+      {"printf \"vi -c 'set tw=72'\\n\"", "vi -c 'set tw=72'"},
+      {"printf '\\n'", std::nullopt},
+      {"printf 'vi'", std::nullopt},
+      {"printf 'vi\\n'; exit 1", std::nullopt},
+  };
+  for (const auto& [body, editor] : kCases) {
+    WriteGit(body);
+    GitRunner git = Git(dir_.Path("bin"));
+    EXPECT_EQ(ReadGitEditor(git), editor) << body;
+    EXPECT_EQ(Recorded("argv"), "--no-pager\nvar\nGIT_EDITOR\n");
+    EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
+  }
 }
 
 // Every way a read can fail reads as nothing, whatever git printed.
@@ -205,8 +247,9 @@ TEST_F(GitReadTest, FailuresReadAsNothing) {
     std::vector<std::string> scopes = {"unset"};
     const std::string shown = OwnOutputOf(
         [&] {
-          message = ReadHeadMessage(c.search_path);
-          scopes = ReadRecentScopes(c.search_path);
+          GitRunner git = Git(c.search_path);
+          message = ReadHeadMessage(git);
+          scopes = ReadRecentScopes(git);
         },
         dir_.Path("shown"));
     EXPECT_FALSE(message.has_value()) << *message;

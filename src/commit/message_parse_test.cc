@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "form/commit_types.h"
-#include "form/commit.h"
 #include "commit/message.h"
+#include "form/commit.h"
+#include "form/commit_types.h"
 
 namespace commitform {
 

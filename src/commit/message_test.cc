@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "form/commit_types.h"
 #include "form/commit.h"
+#include "form/commit_types.h"
 
 namespace commitform {
 namespace {

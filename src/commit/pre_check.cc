@@ -8,7 +8,6 @@
 
 #include "base/system_call.h"
 #include "commit/git_settings.h"
-#include "commit/path_search.h"
 
 namespace commitform {
 namespace {
@@ -32,6 +31,16 @@ std::vector<std::string> CheckArguments(bool amend, bool sign) {
   return args;
 }
 
+GitUse CheckUse(bool amend, bool sign) {
+  // As the commit itself is run, with the settings that keep git's answer
+  // plain and cheap after the commit's own.
+  GitUse use = {CheckArguments(amend, sign),
+                {std::begin(kCommitSettings), std::end(kCommitSettings)}};
+  use.settings.insert(use.settings.end(), std::begin(kCheckSettings),
+                      std::end(kCheckSettings));
+  return use;
+}
+
 std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
                                                 const GitEnvironment& env) {
   return CommitCheck(amend, sign, env).Finish();
@@ -42,18 +51,7 @@ std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
 CommitCheck::CommitCheck(bool amend, bool sign, const GitEnvironment& env)
     : report_(*env.out) {
   try {
-    std::string git;
-    if (Status s = FindProgram("git", env.search_path, &git); !s.ok()) {
-      not_run_ = FailedBeforeGit(std::move(s));
-      return;
-    }
-    std::vector<std::string> argv = CheckArguments(amend, sign);
-    argv.insert(argv.begin(), "git");
-    ChildSetup setup;
-    setup.environment = WithGitSettings(
-        env.git_environment ? *env.git_environment : ProcessEnvironment(),
-        kCheckSettings);
-    if (Status s = StartProgram(git, argv, &git_, setup); !s.ok()) {
+    if (Status s = env.git->Start(CheckUse(amend, sign), &git_); !s.ok()) {
       not_run_ = FailedBeforeGit(std::move(s));
     }
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commit/git_commit.h"
+#include "commit/git_runner.h"
 #include "commit/process.h"
 #include "commit/report.h"
 
@@ -16,14 +17,17 @@ namespace commitform {
 // with the run's own options, its untracked files not looked for.
 std::vector<std::string> CheckArguments(bool amend, bool sign);
 
+// The check as git is run for it: CheckArguments, with the commit's settings
+// and those that keep git's words plain and cheap.
+GitUse CheckUse(bool amend, bool sign);
+
 // Asks git whether the commit can be made in the repository's present state,
 // before any question is asked: git's own rules decide (a merge in
-// progress, an unborn branch, amending without a commit). One run of git,
-// found by the commit's rules on `env.search_path`, standard input on
-// /dev/null, no hook, git's environment with settings that keep its words
-// plain and cheap. nullopt when it can; otherwise what the run ends with:
-// git's trimmed words written to `env.out` and git's status, or, when git
-// did not run to its end, the failure and status GitCommit would give.
+// progress, an unborn branch, amending without a commit). One run of git
+// for CheckUse by `env.git`, standard input on /dev/null, no hook. nullopt when
+// it can; otherwise what the run ends with: git's trimmed words written to
+// `env.out` and git's status, or, when git did not run to its end, the failure
+// and status GitCommit would give.
 std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
                                                 const GitEnvironment& env);
 

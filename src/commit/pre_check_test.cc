@@ -35,10 +35,10 @@ class PreCheckTest : public testing_util::FakeGitTest {
 
   std::optional<GitCommitResult> Check(const std::string& search_path,
                                        bool amend = false, bool sign = false) {
-    GitEnvironment env = {dir_.Path("bin"), search_path, nullptr, &out_};
-    env.git_environment = std::vector<std::string>{
-        "PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
-        "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"};
+    GitRunner git(search_path,
+                  {"PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
+                   "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"});
+    GitEnvironment env = {dir_.Path("bin"), &git, nullptr, &out_};
     return CheckCommittable(amend, sign, env);
   }
 
@@ -54,17 +54,22 @@ TEST_F(PreCheckTest, AsksForADryRunWithTheRunsOptions) {
             "commit\n--dry-run\n--no-verify\n--untracked-files=no\n--amend\n"
             "-S\n");
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
-  // The user's settings first, then those that keep the answer plain.
+  // The user's settings first, then the commit's and those that keep the
+  // answer plain.
   EXPECT_EQ(Recorded("env"),
-            "GIT_CONFIG_COUNT=4\n"
+            "GIT_CONFIG_COUNT=6\n"
             "GIT_CONFIG_KEY_0=user.name\n"
-            "GIT_CONFIG_KEY_1=color.status\n"
-            "GIT_CONFIG_KEY_2=status.aheadBehind\n"
-            "GIT_CONFIG_KEY_3=status.submoduleSummary\n"
+            "GIT_CONFIG_KEY_1=commit.cleanup\n"
+            "GIT_CONFIG_KEY_2=i18n.commitEncoding\n"
+            "GIT_CONFIG_KEY_3=color.status\n"
+            "GIT_CONFIG_KEY_4=status.aheadBehind\n"
+            "GIT_CONFIG_KEY_5=status.submoduleSummary\n"
             "GIT_CONFIG_VALUE_0=U\n"
-            "GIT_CONFIG_VALUE_1=never\n"
-            "GIT_CONFIG_VALUE_2=false\n"
-            "GIT_CONFIG_VALUE_3=false\n");
+            "GIT_CONFIG_VALUE_1=whitespace\n"
+            "GIT_CONFIG_VALUE_2=UTF-8\n"
+            "GIT_CONFIG_VALUE_3=never\n"
+            "GIT_CONFIG_VALUE_4=false\n"
+            "GIT_CONFIG_VALUE_5=false\n");
 }
 
 TEST_F(PreCheckTest, ARefusalEndsTheRunAsGitCommitWould) {

@@ -42,8 +42,8 @@ bool KeepOffStandardStreams(ScopedFd& fd) {
 
 // Starts the child; returns 0 or an errno value. Both descriptors are above
 // the standard streams.
-int Spawn(const std::string& path, std::vector<char*>& args, int input_fd,
-          int output_fd, int error_fd, char** environment, pid_t* pid) {
+int Spawn(const std::string& path, char* const* args, int input_fd,
+          int output_fd, int error_fd, char* const* environment, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   int error = posix_spawn_file_actions_init(&actions);
   if (error != 0) return error;
@@ -76,8 +76,8 @@ int Spawn(const std::string& path, std::vector<char*>& args, int input_fd,
             &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
       }
       if (error == 0) {
-        error = posix_spawn(pid, path.c_str(), &actions, &attributes,
-                            args.data(), environment);
+        error = posix_spawn(pid, path.c_str(), &actions, &attributes, args,
+                            environment);
       }
       posix_spawnattr_destroy(&attributes);
     }
@@ -103,6 +103,87 @@ size_t PendingBytes(int fd) {
   return ioctl(fd, FIONREAD, &pending) == 0 && pending > 0
              ? static_cast<size_t>(pending)
              : 0;
+}
+
+// How a child that was reaped with `wait_status` ended.
+void DecodeWaitStatus(int wait_status, ProcessResult* result) {
+  if (WIFSIGNALED(wait_status)) {
+    result->signal = WTERMSIG(wait_status);
+#ifdef WCOREDUMP  // not in POSIX, though most systems have it
+    result->core_dumped = WCOREDUMP(wait_status);
+#endif
+  } else {
+    result->exit_status = WEXITSTATUS(wait_status);
+  }
+}
+
+// A child just started: its process id, the read end of the pipe that holds
+// its output, and WatchExit's descriptor for it when one was asked for.
+struct SpawnedChild {
+  pid_t pid = 0;
+  ScopedFd output;
+  ScopedFd exit_watch;
+};
+
+// Starts the program at `path` as RunProgram describes, standard input on
+// /dev/null and its output on a new pipe. The read end is made non-blocking
+// when `nonblocking_output`; WatchExit's descriptor is asked for when
+// `watch_exit`. Only the child holds the write end afterwards.
+Status SpawnWithPipe(const std::string& path,
+                     const std::vector<std::string>& argv,
+                     const ChildSetup& setup, bool nonblocking_output,
+                     bool watch_exit, SpawnedChild* spawned) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  std::vector<char*> environment;
+  if (setup.environment) {
+    environment.reserve(setup.environment->size() + 1);
+    for (const std::string& entry : *setup.environment) {
+      environment.push_back(const_cast<char*>(entry.c_str()));
+    }
+    environment.push_back(nullptr);
+  }
+
+  // This process's own resources: a failure here is not the program's,
+  // though it keeps the text of a failed start.
+  const auto own_failure = [&](int error) {
+    return Status::FromErrno("fork/exec", path, error);
+  };
+  // Its input, and its standard error where that is not wanted.
+  ScopedFd null_fd(open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (null_fd.get() < 0 || !KeepOffStandardStreams(null_fd)) {
+    return own_failure(errno);
+  }
+  int ends[2];
+  if (pipe(ends) != 0) return own_failure(errno);
+  ScopedFd read_end(ends[0]);
+  ScopedFd write_end(ends[1]);
+  // Neither end may leak into the child beyond its two output streams (one
+  // thread only, so no other child can be started in between).
+  if (fcntl(read_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
+      (nonblocking_output && fcntl(read_end.get(), F_SETFL, O_NONBLOCK) != 0) ||
+      fcntl(write_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
+      !KeepOffStandardStreams(write_end)) {
+    return own_failure(errno);
+  }
+  if (int error = Spawn(path, args.data(), null_fd.get(), write_end.get(),
+                        setup.discard_errors ? null_fd.get() : write_end.get(),
+                        setup.environment ? environment.data() : environ,
+                        &spawned->pid);
+      error != 0) {
+    return Status::FromErrno("fork/exec", path, error,
+                             Status::Kind::kCannotRun);
+  }
+  // Asked for before the child's descriptors are closed: where descriptors
+  // are short this one fails then, and the runner looks for the exit itself,
+  // as where the system has no such descriptor.
+  if (watch_exit) spawned->exit_watch.Reset(WatchExit(spawned->pid));
+  spawned->output.Reset(read_end.Release());
+  return Status::Ok();
 }
 
 // The child from its start to its end: reads its output and waits for it.
@@ -163,13 +244,8 @@ class Child {
     if (watching_ && !ended_ && Reap(0) && exited) exited();
     if (wait_error_ != 0) {
       result->status = Status::Failure("wait: " + ErrnoReason(wait_error_));
-    } else if (WIFSIGNALED(wait_status_)) {
-      result->signal = WTERMSIG(wait_status_);
-#ifdef WCOREDUMP  // not in POSIX, though most systems have it
-      result->core_dumped = WCOREDUMP(wait_status_);
-#endif
     } else {
-      result->exit_status = WEXITSTATUS(wait_status_);
+      DecodeWaitStatus(wait_status_, result);
     }
   }
 
@@ -215,70 +291,15 @@ ProcessResult RunProgram(const std::string& path,
                          std::chrono::milliseconds read_after_exit,
                          const std::function<void()>& exited,
                          const ChildSetup& setup) {
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> environment;
-  if (setup.environment) {
-    environment.reserve(setup.environment->size() + 1);
-    for (const std::string& entry : *setup.environment)
-      environment.push_back(const_cast<char*>(entry.c_str()));
-    environment.push_back(nullptr);
-  }
-
-  // This process's own resources: a failure here is not git's, though it
-  // keeps the text of a failed start.
   ProcessResult result;
-  const auto own_failure = [&](int error) {
-    result.status = Status::FromErrno("fork/exec", path, error);
-    return result;
-  };
-  ScopedFd null_fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (null_fd.get() < 0 || !KeepOffStandardStreams(null_fd)) {
-    return own_failure(errno);
-  }
-  ScopedFd null_out;
-  if (setup.discard_errors) {
-    null_out.Reset(open("/dev/null", O_WRONLY | O_CLOEXEC));
-    if (null_out.get() < 0 || !KeepOffStandardStreams(null_out)) {
-      return own_failure(errno);
-    }
-  }
-  int ends[2];
-  if (pipe(ends) != 0) return own_failure(errno);
-  ScopedFd read_end(ends[0]);
-  ScopedFd write_end(ends[1]);
-  // Neither end may leak into the child beyond its two output streams (one
-  // thread only, so no other child can be started in between).
-  if (fcntl(read_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
-      fcntl(write_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
-      !KeepOffStandardStreams(write_end)) {
-    return own_failure(errno);
-  }
-
-  pid_t pid;
-  if (int error = Spawn(path, args, null_fd.get(), write_end.get(),
-                        setup.discard_errors ? null_out.get() : write_end.get(),
-                        setup.environment ? environment.data() : environ, &pid);
-      error != 0) {
-    result.status =
-        Status::FromErrno("fork/exec", path, error, Status::Kind::kCannotRun);
-    return result;
-  }
-  // Asked for before the child's descriptors are closed: where descriptors
-  // are short this one fails then, and the runner looks for the exit itself,
-  // as where the system has no such descriptor.
-  Child child(pid, read_end.get(), WatchExit(pid));
-  // Only the child may hold the write end, or the pipe never reaches its end.
-  write_end.Reset();
-  null_fd.Reset();
-  null_out.Reset();
-
+  SpawnedChild spawned;
+  result.status = SpawnWithPipe(path, argv, setup, /*nonblocking_output=*/false,
+                                /*watch_exit=*/true, &spawned);
+  if (!result.status.ok()) return result;
+  Child child(spawned.pid, spawned.output.get(), spawned.exit_watch.Release());
   child.ReadOutput(sink, read_after_exit, exited);
   // Whoever still holds the write end gets a broken pipe from now on.
-  read_end.Reset();
+  spawned.output.Reset();
   child.Finish(exited, &result);
   return result;
 }
@@ -299,15 +320,6 @@ void ReapGone() {
   });
 }
 
-// How a program that has been reaped with `wait_status` ended.
-void Describe(int wait_status, ProcessResult* result) {
-  if (WIFSIGNALED(wait_status)) {
-    result->signal = WTERMSIG(wait_status);
-  } else {
-    result->exit_status = WEXITSTATUS(wait_status);
-  }
-}
-
 }  // namespace
 
 Status StartProgram(const std::string& path,
@@ -315,40 +327,14 @@ Status StartProgram(const std::string& path,
                     std::unique_ptr<StartedProgram>* started,
                     const ChildSetup& setup) {
   ReapGone();
-  std::vector<char*> args;
-  for (const std::string& arg : argv)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  // Its input, and its standard error where that is not wanted.
-  ScopedFd null_fd(open("/dev/null", O_RDWR | O_CLOEXEC));
-  if (null_fd.get() < 0 || !KeepOffStandardStreams(null_fd)) {
-    return Status::FromErrno("fork/exec", path, errno);
+  SpawnedChild spawned;
+  if (Status s = SpawnWithPipe(path, argv, setup, /*nonblocking_output=*/true,
+                               /*watch_exit=*/false, &spawned);
+      !s.ok()) {
+    return s;
   }
-  int ends[2];
-  if (pipe(ends) != 0) return Status::FromErrno("fork/exec", path, errno);
-  ScopedFd read_end(ends[0]);
-  ScopedFd write_end(ends[1]);
-  if (fcntl(read_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
-      fcntl(read_end.get(), F_SETFL, O_NONBLOCK) != 0 ||
-      fcntl(write_end.get(), F_SETFD, FD_CLOEXEC) != 0 ||
-      !KeepOffStandardStreams(write_end)) {
-    return Status::FromErrno("fork/exec", path, errno);
-  }
-  pid_t pid;
-  std::vector<char*> environment;
-  if (setup.environment) {
-    for (const std::string& entry : *setup.environment)
-      environment.push_back(const_cast<char*>(entry.c_str()));
-    environment.push_back(nullptr);
-  }
-  if (int error = Spawn(path, args, null_fd.get(), write_end.get(),
-                        setup.discard_errors ? null_fd.get() : write_end.get(),
-                        setup.environment ? environment.data() : environ, &pid);
-      error != 0) {
-    return Status::FromErrno("fork/exec", path, error,
-                             Status::Kind::kCannotRun);
-  }
-  *started = std::make_unique<StartedProgram>(pid, read_end.Release());
+  *started =
+      std::make_unique<StartedProgram>(spawned.pid, spawned.output.Release());
   return Status::Ok();
 }
 
@@ -376,14 +362,10 @@ bool StartedProgram::Continue(OutputSink& sink) {
   }
   // The program has closed its output: it is about to exit, if it has not.
   int status = 0;
-  pid_t reaped;
-  do {
-    reaped = waitpid(pid_, &status, 0);
-  } while (reaped < 0 && errno == EINTR);
-  if (reaped < 0) {
+  if (RetryOnInterrupt([&] { return waitpid(pid_, &status, 0); }) < 0) {
     result_.status = Status::Failure("wait: " + ErrnoReason(errno));
   } else {
-    Describe(status, &result_);
+    DecodeWaitStatus(status, &result_);
   }
   finished_ = true;
   return true;

@@ -41,7 +41,9 @@ struct ProcessResult {
   // Not ok when the program did not run to an end that is known: kind
   // kCannotRun when it could not be started ("fork/exec <path>: <reason>");
   // kFailed when a resource of this process failed before it was started
-  // (the same text) or waiting for it failed ("wait: <reason>").
+  // (the same text) or waiting for it failed ("wait: <reason>"). A caller
+  // that looks for the program first (GitRunner) gives the search's failure
+  // here too, of kind kNotFound or kCannotRun.
   Status status = Status::Ok();
   int exit_status = 0;  // when it exited
   int signal = 0;       // the signal that ended it; 0 when it exited

@@ -146,8 +146,9 @@ bool RecordCounts(std::string_view record, std::string_view head_message,
 
 std::optional<StartingMessage> ReadStartingMessage(bool amend) {
   try {
-    const std::optional<HeadCommit> head = ReadHeadCommit();
-    if (const std::optional<std::string> path = ReadGitPath(kRecordName)) {
+    const std::optional<HeadCommit> head = ReadHeadCommit(ProcessGit());
+    if (const std::optional<std::string> path =
+            ReadGitPath(ProcessGit(), kRecordName)) {
       if (std::optional<FileRead> record = ReadFile(*path);
           record && Counts(*record, head)) {
         return StartingMessage{std::move(record->text), true};
@@ -161,7 +162,8 @@ std::optional<StartingMessage> ReadStartingMessage(bool amend) {
 
 bool KeepRefusedMessage(std::string_view message) {
   try {
-    const std::optional<std::string> path = ReadGitPath(kRecordName);
+    const std::optional<std::string> path =
+        ReadGitPath(ProcessGit(), kRecordName);
     if (!path) return false;
     const std::string clean = CleanUpWhiteSpace(message);
     std::optional<FileRead> record = ReadFile(*path);
@@ -170,7 +172,7 @@ bool KeepRefusedMessage(std::string_view message) {
       record = ReadFile(*path);
     }
     // Promised only where the next run will find it.
-    return record && Counts(*record, ReadHeadCommit());
+    return record && Counts(*record, ReadHeadCommit(ProcessGit()));
   } catch (const std::bad_alloc&) {
     return false;
   }

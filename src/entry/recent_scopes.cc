@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "commit/git_read.h"
-#include "commit/path_search.h"
+#include "commit/git_runner.h"
 
 namespace commitform {
 
@@ -33,7 +33,7 @@ class RecentScopes::Reading : public CandidateRead {
 std::unique_ptr<CandidateRead> RecentScopes::Read() {
   if (scopes_) return std::make_unique<Reading>(*this, nullptr);
   std::unique_ptr<RecentScopesRead> read =
-      RecentScopesRead::Start(ProcessSearchPath());
+      RecentScopesRead::Start(ProcessGit());
   if (!read) {
     scopes_.emplace();
     return nullptr;

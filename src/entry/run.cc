@@ -13,6 +13,7 @@
 #include "form/commit.h"
 #include "commit/git_commit.h"
 #include "commit/git_read.h"
+#include "commit/git_runner.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
 #include "commit/pre_check.h"
@@ -43,7 +44,7 @@ Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
   if (!in.EditsAnswers()) return starts;
   starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
   starts.read_message = StartsFromMessage;
-  starts.editor_command = ReadGitEditor;
+  starts.editor_command = [] { return ReadGitEditor(ProcessGit()); };
   if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
     *refused = start->refused;
     starts.texts = StartsFromMessage(start->text);

@@ -28,13 +28,15 @@ void Print(std::string_view text, char end) {
 int main(int argc, char** argv) {
   const std::string_view what = argc == 2 ? argv[1] : "";
   if (what == "scopes") {
-    for (const std::string& scope : commitform::ReadRecentScopes()) {
+    for (const std::string& scope :
+         commitform::ReadRecentScopes(commitform::ProcessGit())) {
       Print(scope, '\n');
     }
     return 0;
   }
   if (what != "message" && what != "answers") return 2;
-  const std::optional<std::string> message = commitform::ReadHeadMessage();
+  const std::optional<std::string> message =
+      commitform::ReadHeadMessage(commitform::ProcessGit());
   if (!message) return 1;
   if (what == "message") {
     std::fwrite(message->data(), 1, message->size(), stdout);
