@@ -21,7 +21,7 @@ from pty_driver import PtyRun
 from support import P_BODY, P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE
 from program_texts import (EDITOR_EXITED, EDITOR_KILLED, EDITOR_NOT_FOUND,
                            EDITOR_REST_LEFT_OUT)
-from terminal import Terminal
+from terminal import Shell, Terminal, waiting_for_input
 from test_paste import layout
 
 COLUMNS = 100
@@ -266,21 +266,28 @@ class ExternalEditTest(support.RealGitRepository, unittest.TestCase):
         self.assertEqual(self.term.settings("after"), self.term.settings("before"))
 
 
+def fake_git_sandbox(then: str) -> support.Sandbox:
+    """A sandbox whose fake git names an editor script that prints RUNNING
+    and then runs `then` before it exits."""
+    sandbox = support.Sandbox()
+    text_file = os.path.join(sandbox.root, "saved")
+    with open(text_file, "w") as f:
+        f.write(SAVED)
+    editor = os.path.join(sandbox.root, "editor")
+    write_editor(editor, sandbox.log, text_file,
+                 f"printf '{RUNNING}\\n'\n" + then)
+    sandbox.write_git(
+        f'case " $* " in *" var GIT_EDITOR "*) echo {shlex.quote(editor)}; exit 0;; esac\n'
+        'cp "$MESSAGE" "$LOG/message"\necho recorded\n')
+    return sandbox
+
+
 class ExternalEditTerminalTest(unittest.TestCase):
     """The pseudo-terminal driver with a fake git that names the editor."""
 
     def start(self, then: str, **options) -> PtyRun:
-        self.sandbox = support.Sandbox()
+        self.sandbox = fake_git_sandbox(then)
         self.addCleanup(self.sandbox.close)
-        text_file = os.path.join(self.sandbox.root, "saved")
-        with open(text_file, "w") as f:
-            f.write(SAVED)
-        editor = os.path.join(self.sandbox.root, "editor")
-        write_editor(editor, self.sandbox.log, text_file,
-                     f"printf '{RUNNING}\\n'\n" + then)
-        self.sandbox.write_git(
-            f'case " $* " in *" var GIT_EDITOR "*) echo {shlex.quote(editor)}; exit 0;; esac\n'
-            'cp "$MESSAGE" "$LOG/message"\necho recorded\n')
         run = PtyRun(self.sandbox, **options)
         self.addCleanup(run.close)
         self.run_ = run
@@ -342,6 +349,50 @@ class ExternalEditTerminalTest(unittest.TestCase):
                 self.assertEqual(run.wait(), status)
                 self.assert_nothing_recorded()
                 run.close()
+
+
+class ExternalEditJobControlTest(unittest.TestCase):
+    """Under an interactive shell's job control (bash in tmux)."""
+
+    def test_a_stop_while_the_editor_runs_stops_the_job_and_fg_goes_on(self):
+        # The editor reads a line at the terminal before it saves.
+        self.sandbox = fake_git_sandbox("read -r line")
+        self.addCleanup(self.sandbox.close)
+        shell = Shell(self.sandbox, width=COLUMNS)
+        self.addCleanup(shell.close)
+        shell.wait_for_shell()
+        shell.command(support.binary())
+        for prompt, answer in [(P_TYPE, "1"), (P_SCOPE, "core"),
+                               (P_SUBJECT, "typo"), (P_BODY, None)]:
+            shell.wait_for_screen(lambda l: bool(l) and l[-1] == prompt.rstrip(),
+                                  f"the prompt {prompt!r}")
+            pid = shell.program_pid()
+            support.wait_until(lambda: waiting_for_input(pid), "the editor to wait")
+            if answer is not None:
+                shell.text(answer)
+                shell.keys("Enter")
+        shell.text("旧的")
+        shell.keys(*CTRL_X_CTRL_E)
+        shell.wait_for_screen(lambda l: bool(l) and l[-1] == RUNNING,
+                              "the editor to run")
+        shell.keys("C-z")
+        shell.wait_for_shell()
+        shell.command("fg")
+        shell.wait_for_screen(lambda l: bool(l) and l[-1].endswith(support.binary()),
+                              "the job in the foreground")
+        shell.text("ok")
+        shell.keys("Enter")
+        rows = layout(P_BODY, DESCRIPTION, COLUMNS)
+        shell.wait_for_screen(lambda l: l[-len(rows):] == rows, "the editor's text")
+        shell.keys("Enter")
+        for prompt in (P_BREAKING, P_CLOSES):
+            shell.wait_for_screen(lambda l: bool(l) and l[-1] == prompt.rstrip(),
+                                  f"the prompt {prompt!r}")
+            shell.keys("Enter")
+        shell.wait_for_shell()
+        self.assertIn(b"\n\n" + DESCRIPTION.encode() + b"\n",
+                      self.sandbox.read_log("message"))
+        self.assertEqual(os.listdir(self.sandbox.tmp), [])
 
 
 if __name__ == "__main__":
