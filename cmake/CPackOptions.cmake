@@ -1,7 +1,7 @@
 # Read by cpack once per generator: what goes into which package.
 #   DEB  the program with the Debian package's own copyright and
 #        changelog.gz; a dynamically linked build
-#   TGZ  the program with LICENSE, AUTHORS and README.md, files at the top
+#   TGZ  the program with LICENSE, AUTHORS and the READMEs, files at the top
 #        of the archive so that it unpacks into a prefix; a static build
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 

@@ -5,7 +5,8 @@
 #   share/man/man1/commitform.1.gz, git-commitform.1.gz
 #   share/bash-completion/completions/commitform, git-commitform
 #   share/zsh/vendor-completions/_commitform, _git-commitform
-#   share/doc/commitform/LICENSE, AUTHORS, README.md (component doc)
+#   share/doc/commitform/LICENSE, AUTHORS, README.md, README.zh-CN.md
+#     (component doc)
 # The Debian package leaves out the doc component and ships its own copyright
 # and changelog.gz there instead (cmake/Package.cmake).
 include(GNUInstallDirs)
@@ -107,5 +108,5 @@ install(FILES completion/commitform completion/git-commitform
         DESTINATION "${COMMITFORM_BASH_COMPLETION_DIR}")
 install(FILES completion/_commitform completion/_git-commitform
         DESTINATION "${COMMITFORM_ZSH_COMPLETION_DIR}")
-install(FILES LICENSE AUTHORS README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
-        COMPONENT doc)
+install(FILES LICENSE AUTHORS README.md README.zh-CN.md
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT doc)

@@ -10,16 +10,42 @@
 #                             runs on any Linux of the same architecture,
 #                             whatever its C library (the release archive,
 #                             `cpack -G TGZ`)
-# The sanitizers bring their own runtime and want the shared one.
+# The sanitizers and profiling bring their own runtime and want the shared
+# one, whether COMMITFORM_SANITIZE asks for them or the compiler's own flags
+# (CMAKE_CXX_FLAGS, say) do: such a program is linked as the compiler links
+# it by default.
 include(CheckCXXSourceCompiles)
 
 option(COMMITFORM_STATIC
        "Link the program fully statically (for the release archive)" OFF)
 option(COMMITFORM_SHARED_LIBC
        "Link the C library dynamically (for the Debian package)" OFF)
+# commitform_runtime_flag(VAR): VAR is the first of the compiler's and the
+# linker's flags for this build that brings a runtime of its own, or empty.
+# The probe below cannot tell: a small program links and runs statically
+# with them where this one does not link (UndefinedBehaviorSanitizer's C++
+# part), or links and crashes at its start (AddressSanitizer).
+function(commitform_runtime_flag var)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  separate_arguments(flags UNIX_COMMAND
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${type}}")
+  set(${var} "" PARENT_SCOPE)
+  foreach(flag IN LISTS flags)
+    if(flag MATCHES "^-fsanitize=" OR flag STREQUAL "-pg" OR flag STREQUAL "-p")
+      set(${var} "${flag}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+commitform_runtime_flag(_commitform_runtime_flag)
+
 if(COMMITFORM_STATIC AND (COMMITFORM_SANITIZE OR COMMITFORM_FUZZ))
   message(FATAL_ERROR "COMMITFORM_STATIC cannot be combined with "
                       "COMMITFORM_SANITIZE or COMMITFORM_FUZZ")
+endif()
+if(COMMITFORM_STATIC AND _commitform_runtime_flag)
+  message(FATAL_ERROR "COMMITFORM_STATIC cannot be combined with "
+                      "${_commitform_runtime_flag}, whose runtime is shared")
 endif()
 if(COMMITFORM_STATIC AND COMMITFORM_SHARED_LIBC)
   message(FATAL_ERROR "COMMITFORM_STATIC cannot be combined with "
@@ -41,6 +67,11 @@ endfunction()
 
 if(COMMITFORM_SANITIZE OR COMMITFORM_FUZZ)
   # Nothing: the sanitizer runtime decides.
+  return()
+endif()
+if(_commitform_runtime_flag)
+  message(STATUS "Linking commitform as the compiler does by default: "
+                 "${_commitform_runtime_flag} brings a shared runtime")
   return()
 endif()
 

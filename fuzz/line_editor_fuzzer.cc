@@ -449,22 +449,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Collect(whole, want);
 
   // The same in reads, never running out of patience; the LF of a CR LF
-  // that a read ended with is dropped, as the terminal layer does. A string
-  // starter (ESC ], ESC P, ESC X, ESC ^, ESC _) that ends what has been read
-  // is the Alt key that sends it, so there the reads decide the keys.
+  // that a read ended with is dropped, as the terminal layer does.
   KeyDecoder in_reads;
   Keys got;
   bool cr_ended_read = false;
-  bool starter_ended_read = false;
-  std::string read_so_far;
-  for (size_t i = 0; i + 1 < reads.size(); ++i) {
-    read_so_far += reads[i].first;
-    starter_ended_read = starter_ended_read ||
-                         (read_so_far.size() >= 2 &&
-                          read_so_far[read_so_far.size() - 2] == '\x1b' &&
-                          std::string_view("]PX^_").find(read_so_far.back()) !=
-                              std::string_view::npos);
-  }
   for (const auto& [read, timeout] : reads) {
     std::string_view bytes = read;
     if (cr_ended_read && !bytes.empty() && bytes.front() == '\n') {
@@ -477,10 +465,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cr_ended_read = bytes.back() == '\r' && in_reads.empty() && !got.empty() &&
                     got.back().first == EditKey::kEnter;
   }
-  if (!starter_ended_read) {
-    FUZZ_CHECK(got == want);
-    FUZZ_CHECK(in_reads.buffered() == whole.buffered());
-  }
+  FUZZ_CHECK(got == want);
+  FUZZ_CHECK(in_reads.buffered() == whole.buffered());
 
   // The answers, with the waits running out where the fuzzer says.
   KeyDecoder decoder;
@@ -488,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decoder.Feed(read);
     while (std::optional<DecodedKey> key = decoder.Next())
       questions.Press(*key);
-    if (timeout && decoder.WaitsBriefly()) {
+    if (timeout && decoder.QuietLimitMs()) {
       decoder.TimedOut();
       while (std::optional<DecodedKey> key = decoder.Next()) {
         questions.Press(*key);

@@ -156,8 +156,7 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
       key.key == EditKey::kQuit || key.key == EditKey::kSuspend) {
     return Outcome::kNone;
   }
-  const bool vertical =
-      key.key == EditKey::kHistoryUp || key.key == EditKey::kHistoryDown;
+  const bool vertical = key.key == EditKey::kUp || key.key == EditKey::kDown;
   if (!vertical) goal_column_.reset();
   const bool tab = key.key == EditKey::kTab || key.key == EditKey::kBackTab;
   if (!tab) {
@@ -221,9 +220,9 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
       return Undo();
     case EditKey::kTranspose:
       return Transpose();
-    case EditKey::kHistoryUp:
+    case EditKey::kUp:
       return MoveUp();
-    case EditKey::kHistoryDown:
+    case EditKey::kDown:
       return MoveDown();
     case EditKey::kRedraw:
       return Outcome::kClearScreen;

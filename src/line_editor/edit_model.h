@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "line_editor/candidate_read.h"
+#include "line_editor/confirm_gate.h"
 #include "line_editor/key_decoder.h"
 #include "line_editor/line_layout.h"
 
@@ -43,6 +44,13 @@ struct EditOptions {
   // setting may change meanwhile. None: Ctrl-X Ctrl-E does nothing. The
   // line editor's; the model itself does not use it.
   std::function<std::optional<std::string>()> editor_command;
+  // Whether the answer may be confirmed yet (nullptr: at once). Until the
+  // gate opens an Enter waits, and the keys after it wait with it, for what
+  // follows; once it closes, the answer ends unconfirmed and what was drawn
+  // for it is erased, `rows_above` rows above the prompt included. The
+  // caller keeps the gate for the answer's life. The line editor's.
+  ConfirmGate* confirm_gate = nullptr;
+  int rows_above = 0;
 };
 
 // The answers given before, oldest first, for Up and Down to recall.

@@ -36,21 +36,14 @@ std::string Paste(std::string_view bytes) {
 }
 
 // Decodes `keys` and applies them; returns the outcome of the last one.
-// They come byte by byte, so that each character typed is a key of its own,
-// but for a terminal string's start, which comes with the byte after it (a
-// string starter alone is an Alt key).
+// They come byte by byte, so that each character typed is a key of its own.
 EditModel::Outcome Type(EditModel& editor, std::string_view keys) {
   EditModel::Outcome outcome = EditModel::Outcome::kNone;
   KeyDecoder decoder;
   for (size_t i = 0; i <= keys.size(); ++i) {
     if (i < keys.size()) {
-      const bool string_start =
-          keys[i] == '\x1b' && i + 2 < keys.size() &&
-          std::string_view("]PX^_").find(keys[i + 1]) != std::string_view::npos;
-      const size_t length = string_start ? 3 : 1;
-      decoder.Feed(keys.substr(i, length));
-      i += length - 1;
-    } else if (decoder.WaitsBriefly()) {
+      decoder.Feed(keys.substr(i, 1));
+    } else if (decoder.QuietLimitMs()) {
       decoder.TimedOut();
     }
     while (std::optional<DecodedKey> key = decoder.Next()) {
@@ -126,12 +119,10 @@ TEST(EditModelTest, InsertsAndDeletesWholeCharacters) {
       {"ab\x1bOP\x1b[15~\x1b[2~\x1b[5~\x07\x1bx\x1b[[A\u0085\xFF\x1b[?1;2c"
        "\x1b\xE4\xBF\xAE\x03\x1b c",
        "abc|"},
-      // Alt-Enter in a one-line answer, and strings such as a window title,
-      // whatever they hold.
+      // Alt-Enter in a one-line answer, and Alt with the bytes that would
+      // start a terminal's string.
       {"a\x1b\rb\x1b\nc", "abc|"},
-      {"a\x1b]0;title\x07"
-       "b\x1b]2;修复\r\x1b\\c\x1bP1$r0m\x1b\\\x1b_x\x07",
-       "abc|"},
+      {"a\x1b]b\x1bPc\x1bX\x1b^\x1b_", "abc|"},
   });
   // In a paragraph Tab types a tab, which is one character like any other.
   ExpectEdits({{"a\tb", "a\tb|"},

@@ -131,7 +131,7 @@ EditorSignals::~EditorSignals() {
   pthread_sigmask(SIG_SETMASK, &wait_mask_, nullptr);
 }
 
-void EditorSignals::LetIn() const {
+void EditorSignals::DeliverPending() const {
   sigset_t held;
   pthread_sigmask(SIG_SETMASK, &wait_mask_, &held);
   pthread_sigmask(SIG_SETMASK, &held, nullptr);

@@ -5,8 +5,8 @@
 
 namespace commitform {
 
-// The signals handled while one answer is edited, for the life of the
-// object (one at a time):
+// The signals handled while the terminal is held for answers, for the life
+// of the object (one at a time):
 // - every signal whose default action ends the process gives the terminal
 //   held by TerminalHold back first (the cursor past the answer, on a fresh
 //   line but after an interrupt, where the shell prints its own) and then
@@ -32,7 +32,7 @@ class EditorSignals {
 
   // Lets in a stop, continue or resize that is pending, now: the one that a
   // signal key has just sent this process, before any key after it.
-  void LetIn() const;
+  void DeliverPending() const;
 
   // Whether the process was continued (after a stop of any kind) or the
   // window resized since the last call.

@@ -27,8 +27,6 @@ std::optional<EditKey> ControlKey(unsigned char c) {
       return EditKey::kHome;
     case 0x02:
       return EditKey::kLeft;
-    case 0x03:
-      return EditKey::kInterrupt;
     case 0x04:
       return EditKey::kEndOfInput;
     case 0x05:
@@ -47,9 +45,9 @@ std::optional<EditKey> ControlKey(unsigned char c) {
     case 0x0C:
       return EditKey::kRedraw;
     case 0x0E:
-      return EditKey::kHistoryDown;
+      return EditKey::kDown;
     case 0x10:
-      return EditKey::kHistoryUp;
+      return EditKey::kUp;
     case 0x14:
       return EditKey::kTranspose;
     case 0x15:
@@ -58,10 +56,6 @@ std::optional<EditKey> ControlKey(unsigned char c) {
       return EditKey::kDeleteWordBefore;
     case 0x19:
       return EditKey::kYank;
-    case 0x1A:
-      return EditKey::kSuspend;
-    case 0x1C:
-      return EditKey::kQuit;
     case 0x1F:
       return EditKey::kUndo;
     default:
@@ -80,12 +74,12 @@ int FirstParameter(std::string_view parameters) {
 // The final byte of an arrow, Home or End key in CSI or SS3 form. A modifier
 // (Ctrl, Alt, Shift) turns Left and Right into word motions, as terminals
 // send Ctrl-Left and Ctrl-Right.
-EditKey CursorKey(char final, bool modified) {
-  switch (final) {
+EditKey CursorKey(char final_byte, bool modified) {
+  switch (final_byte) {
     case 'A':
-      return EditKey::kHistoryUp;
+      return EditKey::kUp;
     case 'B':
-      return EditKey::kHistoryDown;
+      return EditKey::kDown;
     case 'C':
       return modified ? EditKey::kWordRight : EditKey::kRight;
     case 'D':
@@ -155,7 +149,11 @@ std::optional<DecodedKey> KeyDecoder::Next() {
   Result result;
   if (timed_out_) {
     timed_out_ = false;
-    if (WaitsBriefly()) result = Key(EditKey::kIgnored, input.size());
+    if (scan_.kind == Unfinished::kPaste) {
+      result = TimedOutPaste(input);
+    } else if (QuietLimitMs()) {
+      result = Key(EditKey::kIgnored, input.size());
+    }
   }
   if (!result.key) result = Decode(input);
   if (!result.key) return std::nullopt;
@@ -168,10 +166,20 @@ std::optional<DecodedKey> KeyDecoder::Next() {
   return std::move(result.key);
 }
 
-bool KeyDecoder::WaitsBriefly() const {
+std::optional<int> KeyDecoder::QuietLimitMs() const {
   std::string_view input = buffered();
-  if (!input.empty() && scan_.kind == Unfinished::kString) return true;
-  return input == "\x1b" || input == "\x1b\x1b";
+  if (input.empty()) return std::nullopt;
+  if (scan_.kind == Unfinished::kPaste) return kPasteQuietMs;
+  if (input == "\x1b" || input == "\x1b\x1b") return kEscapeQuietMs;
+  return std::nullopt;
+}
+
+std::optional<EditKey> KeyDecoder::SignalKey(unsigned char c) const {
+  // In the order the terminal looks for them.
+  if (c == signal_keys_.interrupt) return EditKey::kInterrupt;
+  if (c == signal_keys_.quit) return EditKey::kQuit;
+  if (c == signal_keys_.suspend) return EditKey::kSuspend;
+  return std::nullopt;
 }
 
 void KeyDecoder::TimedOut() { timed_out_ = true; }
@@ -184,12 +192,11 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
       return DecodeCsi(input);
     case Unfinished::kSs3:
       return DecodeSs3(input);
-    case Unfinished::kString:
-      return DecodeString(input);
     case Unfinished::kPaste:
       return DecodePaste(input);
   }
   const unsigned char first = static_cast<unsigned char>(input[0]);
+  if (std::optional<EditKey> signal = SignalKey(first)) return Key(*signal, 1);
   if (first == kEscape) return DecodeEscape(input);
   if (first == '\r') {
     // Enter acts at once, without waiting to see whether a line feed follows.
@@ -200,8 +207,11 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
   if (first == kCtrlX) {
     // The key after it is waited for, as the rest of any key is.
     if (input.size() == 1) return {};
-    return input[1] == kCtrlE ? Key(EditKey::kEditExternally, 2)
-                              : Key(EditKey::kIgnored, 1);
+    // A signal key after it is that signal.
+    const unsigned char second = static_cast<unsigned char>(input[1]);
+    return second == kCtrlE && !SignalKey(second)
+               ? Key(EditKey::kEditExternally, 2)
+               : Key(EditKey::kIgnored, 1);
   }
   if (first < 0x20 || first == 0x7F) {
     return Key(ControlKey(first).value_or(EditKey::kIgnored), 1);
@@ -209,6 +219,9 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
   // A run of printable characters, as far as it is buffered.
   size_t length = 0;
   while (length < input.size()) {
+    if (length > 0 && SignalKey(static_cast<unsigned char>(input[length]))) {
+      break;
+    }
     Utf8Char c = DecodeUtf8(input.substr(length));
     if (c.kind != Utf8Char::Kind::kValid || IsControl(c.code_point)) {
       if (length > 0) break;
@@ -227,6 +240,8 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
 KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
   if (input.size() == 1) return {};  // a lone ESC: WaitsBriefly()
   const unsigned char next = static_cast<unsigned char>(input[1]);
+  // A signal key counts after an Escape key too.
+  if (SignalKey(next)) return Key(EditKey::kIgnored, 1);
   switch (next) {
     case '[':
       scan_ = {Unfinished::kCsi, 2, 2};
@@ -234,15 +249,6 @@ KeyDecoder::Result KeyDecoder::DecodeEscape(std::string_view input) {
     case 'O':
       scan_ = {Unfinished::kSs3, 2, 2};
       return DecodeSs3(input);
-    case ']':
-    case 'P':
-    case 'X':
-    case '^':
-    case '_':
-      // Nothing after it yet: Alt with that key, as a string comes whole.
-      if (input.size() == 2) return Key(EditKey::kIgnored, 2);
-      scan_ = {Unfinished::kString, 2, 2};
-      return DecodeString(input);
     case kEscape:
       return DecodeAltEscape(input);
     case 'b':
@@ -349,25 +355,26 @@ KeyDecoder::Result KeyDecoder::DecodeSs3(std::string_view input) {
   return {};
 }
 
-// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) or ESC _ (APC), then any
-// bytes up to BEL or ST (ESC \): terminals send such strings as replies, and
-// they may hold text and line ends that must not reach the answer. One that
-// stops short of its end is ended by a quiet gap (WaitsBriefly).
-KeyDecoder::Result KeyDecoder::DecodeString(std::string_view input) {
-  for (size_t i = scan_.scanned; i < input.size(); ++i) {
-    if (input[i] == '\x07') return Key(EditKey::kIgnored, i + 1);
-    if (input[i] != kEscape) continue;
-    if (i + 1 == input.size()) {
-      scan_.scanned = i;  // the ESC may begin ST
-      return {};
-    }
-    if (input[i + 1] == '\\') return Key(EditKey::kIgnored, i + 2);
-    // Any other escape cuts the string short and starts a key of its own,
-    // so that keys pressed after a string that never ends still count.
-    return Key(EditKey::kIgnored, i);
+namespace {
+
+// The part of the end marker that may have begun at the end of `input`.
+size_t MarkerStartAtEnd(std::string_view input, size_t body) {
+  for (size_t length = std::min(kPasteEnd.size() - 1, input.size() - body);
+       length > 0; --length) {
+    if (input.ends_with(kPasteEnd.substr(0, length))) return length;
   }
-  scan_.scanned = input.size();
-  return {};
+  return 0;
+}
+
+}  // namespace
+
+// A paste whose end marker has not come: what it holds is pasted, but for
+// the marker's first bytes if they have come, which go with it.
+KeyDecoder::Result KeyDecoder::TimedOutPaste(std::string_view input) {
+  const size_t body = scan_.introducer;
+  const size_t held = input.size() - MarkerStartAtEnd(input, body);
+  return Key(EditKey::kPaste, input.size(),
+             std::string(input.substr(body, held - body)));
 }
 
 // The body of a bracketed paste, up to its end marker, whatever it holds.

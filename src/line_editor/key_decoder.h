@@ -10,9 +10,9 @@ namespace commitform {
 
 // What a key press asks of the line editor. Every byte that comes from the
 // terminal belongs to exactly one key; keys that edit nothing are kIgnored,
-// so no escape or control byte ever reaches an answer as a key. Ctrl-X
-// begins a key of two: Ctrl-X Ctrl-E; before any other key it is dropped,
-// and that key counts as if typed alone.
+// so no escape or control byte ever reaches an answer as a key. Ctrl-X,
+// unless it is a signal key, begins a key of two: Ctrl-X Ctrl-E; before any
+// other key it is dropped, and that key counts as if typed alone.
 enum class EditKey {
   kInsert,            // printable characters (valid UTF-8), in `text`
   kPaste,             // a bracketed paste: its bytes as they came, in `text`
@@ -33,15 +33,15 @@ enum class EditKey {
   kDeleteWordAfter,   // Alt-D, Ctrl-Delete
   kDeleteToStart,     // Ctrl-U
   kDeleteToEnd,       // Ctrl-K
-  kHistoryUp,         // Up, Ctrl-P
-  kHistoryDown,       // Down, Ctrl-N
+  kUp,                // Up, Ctrl-P: a row up, from the first the history
+  kDown,              // Down, Ctrl-N: a row down, from the last the history
   kRedraw,            // Ctrl-L
   kYank,              // Ctrl-Y
   kUndo,              // Ctrl-_ and Ctrl-/ (both send 0x1F)
   kTranspose,         // Ctrl-T
-  kInterrupt,         // Ctrl-C
-  kQuit,              // Ctrl-\ (0x1C)
-  kSuspend,           // Ctrl-Z
+  kInterrupt,         // the terminal's interrupt key (Ctrl-C): SignalKeys
+  kQuit,              // its quit key (Ctrl-\)
+  kSuspend,           // its suspend key (Ctrl-Z)
   kEditExternally,    // Ctrl-X Ctrl-E
   kIgnored,           // anything else, consumed whole
 };
@@ -56,31 +56,50 @@ struct DecodedKey {
   std::string text;
 };
 
+// The bytes that are the terminal's signal keys, as its settings name them;
+// -1 for a key that is off. A byte that is no signal key is an ordinary key
+// (Ctrl-C then edits nothing).
+struct SignalKeys {
+  int interrupt = 0x03;
+  int quit = 0x1C;
+  int suspend = 0x1A;
+};
+
+// How long the decoder waits before TimedOut(): a lone ESC is the Escape key
+// after this much quiet, a terminal sends a longer key in one piece.
+constexpr int kEscapeQuietMs = 50;
+// A bracketed paste whose end marker has not come after this much quiet ends
+// there: what comes next is typed.
+constexpr int kPasteQuietMs = 1000;
+
 // Turns the bytes a terminal sends into keys. Bytes may arrive in any pieces:
 // the keys come out the same however the input is cut, except that a lone
-// ESC is told apart from the start of a longer key only by time, an
-// unfinished terminal string ends after a quiet gap (see WaitsBriefly), and a
-// string starter ending what has come is an Alt key. Decoding is linear in the
-// bytes fed: an unfinished key is never scanned again from its start.
+// ESC is told apart from the start of a longer key only by time, and a paste
+// whose end never comes ends after a quiet gap (see QuietLimitMs). Nothing is
+// asked of the terminal, so nothing but keys is expected from it: ESC ], ESC
+// P, ESC X, ESC ^ and ESC _ are Alt keys like the others. Decoding is linear
+// in the bytes fed: an unfinished key is never scanned again from its start.
 class KeyDecoder {
  public:
   void Feed(std::string_view bytes);
 
+  // The bytes the signal keys are from now on (the standard ones at first).
+  // Only a key's first byte is looked at: inside an escape sequence or a
+  // paste they are bytes of that key.
+  void SetSignalKeys(const SignalKeys& keys) { signal_keys_ = keys; }
+
   // The next whole key, or nullopt when nothing whole is buffered.
   std::optional<DecodedKey> Next();
 
-  // Whether what is buffered is only an ESC (or two) that may still start a
-  // longer key, or a terminal string (ESC ] ..., ESC P ...) that has not
-  // ended: the caller waits a short while for more and then calls
-  // TimedOut(), which makes them an Escape key, or ends the string, ignored
-  // whole. Any other unfinished key (a UTF-8 character split between reads,
-  // ESC [ ..., ESC O, a paste whose end marker has not come, a Ctrl-X before
-  // the key after it) is waited for without limit: a terminal sends it
-  // whole, however slowly it travels, and a person types the second key.
-  //
-  // A string starter that ends what has been fed (ESC ] alone in a read) is
-  // the Alt key that sends it: a terminal sends its strings in one piece.
-  bool WaitsBriefly() const;
+  // How long the caller waits for more before it calls TimedOut(), or
+  // nullopt for no limit (nothing buffered, or a key a terminal sends whole
+  // however slowly it travels: a UTF-8 character split between reads, ESC
+  // [ ..., ESC O ...; or a Ctrl-X, until the key after it is typed). After
+  // kEscapeQuietMs an ESC (or two) that may still start a longer key is the
+  // Escape key; after kPasteQuietMs a paste whose end marker has not come ends
+  // with what it holds, and what follows is typed. More bytes start the wait
+  // again.
+  std::optional<int> QuietLimitMs() const;
   void TimedOut();
 
   // Nothing buffered.
@@ -94,7 +113,7 @@ class KeyDecoder {
  private:
   // A key whose start has been seen and whose end has not: where its scan
   // goes on from when more bytes come.
-  enum class Unfinished { kNone, kCsi, kSs3, kString, kPaste };
+  enum class Unfinished { kNone, kCsi, kSs3, kPaste };
   struct Scan {
     Unfinished kind = Unfinished::kNone;
     size_t introducer = 0;  // bytes before the sequence's body (ESC [ ...)
@@ -103,19 +122,22 @@ class KeyDecoder {
   };
 
   struct Result;
+  // The signal key `c` is, if any.
+  std::optional<EditKey> SignalKey(unsigned char c) const;
   static Result Key(EditKey key, size_t length, std::string text = {});
   Result Decode(std::string_view input);
   Result DecodeEscape(std::string_view input);
   Result DecodeAltEscape(std::string_view input);
   Result DecodeCsi(std::string_view input);
   Result DecodeSs3(std::string_view input);
-  Result DecodeString(std::string_view input);
   Result DecodePaste(std::string_view input);
+  Result TimedOutPaste(std::string_view input);
 
   std::string buffer_;
   size_t start_ = 0;  // the first byte not decoded yet
   Scan scan_;         // of the key at start_, relative to start_
   bool timed_out_ = false;
+  SignalKeys signal_keys_;
 };
 
 }  // namespace commitform

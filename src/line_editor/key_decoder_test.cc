@@ -32,8 +32,8 @@ const Case kWholeKeys[] = {
     {"\x7F", EditKey::kBackspace, 1},
     {"\x0B", EditKey::kDeleteToEnd, 1},
     {"\x0C", EditKey::kRedraw, 1},
-    {"\x0E", EditKey::kHistoryDown, 1},
-    {"\x10", EditKey::kHistoryUp, 1},
+    {"\x0E", EditKey::kDown, 1},
+    {"\x10", EditKey::kUp, 1},
     {"\x15", EditKey::kDeleteToStart, 1},
     {"\x17", EditKey::kDeleteWordBefore, 1},
     {"\r", EditKey::kEnter, 1},
@@ -60,14 +60,14 @@ const Case kWholeKeys[] = {
     {"\x18\x1b[D", EditKey::kIgnored, 1},
     {"\x18\r", EditKey::kIgnored, 1},
     // Cursor keys, CSI and SS3 forms.
-    {"\x1b[A", EditKey::kHistoryUp, 3},
-    {"\x1b[B", EditKey::kHistoryDown, 3},
+    {"\x1b[A", EditKey::kUp, 3},
+    {"\x1b[B", EditKey::kDown, 3},
     {"\x1b[C", EditKey::kRight, 3},
     {"\x1b[D", EditKey::kLeft, 3},
     {"\x1b[H", EditKey::kHome, 3},
     {"\x1b[F", EditKey::kEnd, 3},
-    {"\x1bOA", EditKey::kHistoryUp, 3},
-    {"\x1bOB", EditKey::kHistoryDown, 3},
+    {"\x1bOA", EditKey::kUp, 3},
+    {"\x1bOB", EditKey::kDown, 3},
     {"\x1bOC", EditKey::kRight, 3},
     {"\x1bOD", EditKey::kLeft, 3},
     {"\x1bOH", EditKey::kHome, 3},
@@ -95,10 +95,10 @@ const Case kWholeKeys[] = {
     // rxvt's Ctrl-arrows.
     {"\x1bOd", EditKey::kWordLeft, 3},
     {"\x1bOc", EditKey::kWordRight, 3},
-    {"\x1bOa", EditKey::kHistoryUp, 3},
-    {"\x1bOb", EditKey::kHistoryDown, 3},
+    {"\x1bOa", EditKey::kUp, 3},
+    {"\x1bOb", EditKey::kDown, 3},
     {"\x1b[1;5H", EditKey::kHome, 6},
-    {"\x1b[1;5A", EditKey::kHistoryUp, 6},
+    {"\x1b[1;5A", EditKey::kUp, 6},
     // Alt keys.
     {"\x1b"
      "b",
@@ -115,7 +115,7 @@ const Case kWholeKeys[] = {
     {"\x1b\x1b[C", EditKey::kWordRight, 4},
     {"\x1b\x1b[D", EditKey::kWordLeft, 4},
     {"\x1b\x1bOD", EditKey::kWordLeft, 4},
-    {"\x1b\x1b[A", EditKey::kHistoryUp, 4},
+    {"\x1b\x1b[A", EditKey::kUp, 4},
     {"\x1b\x1b[3~", EditKey::kDelete, 5},
     // Two Escape keys and a key.
     {"\x1b\x1bx", EditKey::kIgnored, 1},
@@ -144,17 +144,15 @@ const Case kWholeKeys[] = {
     {"\x1b[<0;3;4M", EditKey::kIgnored, 9},  // a mouse report
     {"\x1b[[A", EditKey::kIgnored, 4},       // the linux console's F1
     {"\x1b[[E", EditKey::kIgnored, 4},       // and F5
-    // Strings (OSC, DCS, SOS, PM, APC), ended by BEL or ST, whatever they hold.
-    {"\x1b]0;title\x07"
-     "a",
-     EditKey::kIgnored, 10},
-    {"\x1b]11;rgb:0000/0000/0000\x1b\\a", EditKey::kIgnored, 25},
-    {"\x1b]2;修复\r\x07", EditKey::kIgnored, 12},
-    {"\x1bP1$r0m\x1b\\", EditKey::kIgnored, 9},
-    {"\x1bXsos\x07", EditKey::kIgnored, 6},
-    {"\x1b^pm\x1b\\", EditKey::kIgnored, 6},
-    {"\x1b_apc\x07\x07", EditKey::kIgnored, 6},
-    {"\x1b]\x07", EditKey::kIgnored, 3},
+    // Alt with the bytes that would start a terminal's string (OSC, DCS,
+    // SOS, PM, APC) is an Alt key like any other: nothing is asked of the
+    // terminal, so no string is expected from it.
+    {"\x1b]0;title\x07", EditKey::kIgnored, 2},
+    {"\x1bP1$r", EditKey::kIgnored, 2},
+    {"\x1bXsos", EditKey::kIgnored, 2},
+    {"\x1b^pm", EditKey::kIgnored, 2},
+    {"\x1b_apc", EditKey::kIgnored, 2},
+    {"\x1b]\x1b[D", EditKey::kIgnored, 2},
     // An ESC before a control byte is a key of its own, and so is a sequence
     // cut short by a byte that cannot belong to it.
     {"\x1b\t", EditKey::kIgnored, 1},
@@ -165,7 +163,6 @@ const Case kWholeKeys[] = {
     {"\x1b[[\r", EditKey::kIgnored, 3},
     {"\x1bO\r", EditKey::kIgnored, 2},
     {"\x1bO1\x7F", EditKey::kIgnored, 3},
-    {"\x1b]0;t\x1b[D", EditKey::kIgnored, 5},
     // Text.
     {"a", EditKey::kInsert, 1},
     {" ", EditKey::kInsert, 1},
@@ -211,22 +208,19 @@ TEST(KeyDecoderTest, DecodesWholeKeys) {
 }
 
 // The beginnings of keys are waited for without limit; only a lone ESC may
-// turn out to be the Escape key when nothing follows it in time, and only a
-// terminal string may end for want of more.
+// turn out to be the Escape key when nothing follows it in time.
 TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
   constexpr std::string_view kBeginnings[] = {
-      "\x1b[",     "\x1b[1",          "\x1b[1;",        "\x1b[1;5",
-      "\x1b[3",    "\x1b[[",          "\x1b[?1;2",      "\x1bO",
-      "\x1bO5",    "\x1b\xE4",        "\x1b\xE4\xBF",   "\xC3",
-      "\xE4",      "\xE4\xBF",        "\xF0\x9F\x98",   "\x1b[200",
-      "\x1b[200~", "\x1b[200~ab\r\n", "\x1b[200~a\x1b", "\x1b[200~a\x1b[201",
-      "\x18",
+      "\x1b[",        "\x1b[1",    "\x1b[1;", "\x1b[1;5", "\x1b[3",
+      "\x1b[[",       "\x1b[?1;2", "\x1bO",   "\x1bO5",   "\x1b\xE4",
+      "\x1b\xE4\xBF", "\xC3",      "\xE4",    "\xE4\xBF", "\xF0\x9F\x98",
+      "\x1b[200",     "\x18",
   };
   for (std::string_view input : kBeginnings) {
     KeyDecoder decoder;
     decoder.Feed(input);
     EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
-    EXPECT_FALSE(decoder.WaitsBriefly()) << Hex(input);
+    EXPECT_FALSE(decoder.QuietLimitMs().has_value()) << Hex(input);
     decoder.TimedOut();  // no effect here
     EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
     EXPECT_EQ(decoder.buffered(), input) << Hex(input);
@@ -236,7 +230,7 @@ TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
     KeyDecoder decoder;
     decoder.Feed(escapes);
     EXPECT_FALSE(decoder.Next().has_value()) << Hex(escapes);
-    ASSERT_TRUE(decoder.WaitsBriefly()) << Hex(escapes);
+    ASSERT_EQ(decoder.QuietLimitMs(), kEscapeQuietMs) << Hex(escapes);
     decoder.TimedOut();
     std::optional<DecodedKey> escape = decoder.Next();
     ASSERT_TRUE(escape.has_value()) << Hex(escapes);
@@ -251,55 +245,149 @@ TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
   }
 }
 
-// A string starter that ends what has come is the Alt key that sends it;
-// a string that has begun and not ended waits only briefly: what comes after
-// a quiet gap is typed text, not more of the string.
-TEST(KeyDecoderTest, EndsTerminalStrings) {
-  for (std::string_view alt : {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_"}) {
-    KeyDecoder decoder;
-    decoder.Feed(alt);
-    std::optional<DecodedKey> key = decoder.Next();
-    ASSERT_TRUE(key.has_value()) << Hex(alt);
-    EXPECT_EQ(key->key, EditKey::kIgnored) << Hex(alt);
-    EXPECT_TRUE(decoder.empty()) << Hex(alt);
-    decoder.Feed("cd");
-    key = decoder.Next();
-    ASSERT_TRUE(key.has_value()) << Hex(alt);
-    EXPECT_EQ(key->key, EditKey::kInsert) << Hex(alt);
-    EXPECT_EQ(key->text, "cd") << Hex(alt);
-  }
-
-  constexpr std::string_view kOpenStrings[] = {
-      "\x1b]0",      "\x1b]0;title", "\x1b]0;title\x1b", "\x1bP1$r",
-      "\x1bXab\r\n", "\x1b^\r",      "\x1b_\xE4\xBF",
+// A paste whose end marker never comes ends after a quiet gap, with what it
+// holds (the marker's first bytes, if they came, left out): the keys after
+// the gap are typed, Enter and the signal keys included.
+TEST(KeyDecoderTest, EndsAPasteThatStaysOpen) {
+  const struct {
+    std::string_view input;
+    std::string_view pasted;
+  } kOpenPastes[] = {
+      {"\x1b[200~", ""},
+      {"\x1b[200~ab\r\n", "ab\r\n"},
+      {"\x1b[200~a\x1b", "a"},
+      {"\x1b[200~a\x1b[201", "a"},
+      {"\x1b[200~a\x1b[2b", "a\x1b[2b"},
+      {"x\x1b[200~修复", "修复"},
   };
-  for (std::string_view input : kOpenStrings) {
+  for (const auto& c : kOpenPastes) {
     KeyDecoder decoder;
-    decoder.Feed(input);
-    EXPECT_FALSE(decoder.Next().has_value()) << Hex(input);
-    ASSERT_TRUE(decoder.WaitsBriefly()) << Hex(input);
+    decoder.Feed(c.input);
+    while (std::optional<DecodedKey> key = decoder.Next()) {
+      EXPECT_EQ(key->key, EditKey::kInsert) << Hex(c.input);
+    }
+    ASSERT_EQ(decoder.QuietLimitMs(), kPasteQuietMs) << Hex(c.input);
     decoder.TimedOut();
-    std::optional<DecodedKey> dropped = decoder.Next();
-    ASSERT_TRUE(dropped.has_value()) << Hex(input);
-    EXPECT_EQ(dropped->key, EditKey::kIgnored) << Hex(input);
-    EXPECT_TRUE(decoder.empty()) << Hex(input);
-    decoder.Feed("cd\r");
+    std::optional<DecodedKey> paste = decoder.Next();
+    ASSERT_TRUE(paste.has_value()) << Hex(c.input);
+    EXPECT_EQ(paste->key, EditKey::kPaste) << Hex(c.input);
+    EXPECT_EQ(paste->text, c.pasted) << Hex(c.input);
+    EXPECT_TRUE(decoder.empty()) << Hex(c.input);
+    decoder.Feed("cd\x03\r");
     std::optional<DecodedKey> typed = decoder.Next();
-    ASSERT_TRUE(typed.has_value()) << Hex(input);
-    EXPECT_EQ(typed->key, EditKey::kInsert) << Hex(input);
-    EXPECT_EQ(typed->text, "cd") << Hex(input);
+    ASSERT_TRUE(typed.has_value()) << Hex(c.input);
+    EXPECT_EQ(typed->key, EditKey::kInsert) << Hex(c.input);
+    EXPECT_EQ(typed->text, "cd") << Hex(c.input);
+    ASSERT_EQ(decoder.Next()->key, EditKey::kInterrupt) << Hex(c.input);
+    ASSERT_EQ(decoder.Next()->key, EditKey::kEnter) << Hex(c.input);
   }
 
-  // More of an open string, before the gap, goes on with it.
+  // More of the paste before the gap goes on with it, however long it takes.
   KeyDecoder decoder;
-  decoder.Feed("\x1b]0;ti");
+  decoder.Feed("\x1b[200~ab");
   EXPECT_FALSE(decoder.Next().has_value());
-  decoder.Feed("tle\x07x");
-  std::optional<DecodedKey> string = decoder.Next();
-  ASSERT_TRUE(string.has_value());
-  EXPECT_EQ(string->key, EditKey::kIgnored);
+  decoder.Feed("c\x1b[201~x");
+  std::optional<DecodedKey> paste = decoder.Next();
+  ASSERT_TRUE(paste.has_value());
+  EXPECT_EQ(paste->key, EditKey::kPaste);
+  EXPECT_EQ(paste->text, "abc");
   EXPECT_EQ(decoder.buffered(), "x");
-  EXPECT_FALSE(decoder.WaitsBriefly());
+  EXPECT_FALSE(decoder.QuietLimitMs().has_value());
+}
+
+// A string starter is Alt with that key, ignored, whether or not bytes
+// follow it in the same read: what follows is typed.
+TEST(KeyDecoderTest, TakesStringStartersAsAltKeys) {
+  for (std::string_view alt : {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_"}) {
+    for (bool same_read : {false, true}) {
+      KeyDecoder decoder;
+      decoder.Feed(alt);
+      if (same_read) decoder.Feed("cd");
+      std::optional<DecodedKey> key = decoder.Next();
+      ASSERT_TRUE(key.has_value()) << Hex(alt);
+      EXPECT_EQ(key->key, EditKey::kIgnored) << Hex(alt);
+      EXPECT_FALSE(decoder.QuietLimitMs().has_value()) << Hex(alt);
+      if (!same_read) decoder.Feed("cd");
+      key = decoder.Next();
+      ASSERT_TRUE(key.has_value()) << Hex(alt);
+      EXPECT_EQ(key->key, EditKey::kInsert) << Hex(alt);
+      EXPECT_EQ(key->text, "cd") << Hex(alt);
+    }
+  }
+}
+
+// The signal keys are the bytes the terminal's settings give, whatever they
+// are; a byte that is no signal key (Ctrl-C after `stty intr ^X`) is an
+// ordinary key, and a key that is off is none. In a paste they are bytes of
+// the paste.
+TEST(KeyDecoderTest, SignalKeysAreTheTerminals) {
+  using Keys = std::vector<std::pair<EditKey, std::string>>;
+  const struct {
+    SignalKeys signal_keys;
+    std::string_view input;
+    Keys want;
+  } kCases[] = {
+      {{},
+       "a\x03"
+       "b\x1c\x1a",
+       {{EditKey::kInsert, "a"},
+        {EditKey::kInterrupt, ""},
+        {EditKey::kInsert, "b"},
+        {EditKey::kQuit, ""},
+        {EditKey::kSuspend, ""}}},
+      {{0x18, -1, 0x1A},
+       "\x03\x18\x1c\x1a",
+       {{EditKey::kIgnored, ""},
+        {EditKey::kInterrupt, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kSuspend, ""}}},
+      {{-1, -1, -1},
+       "\x03\x1c\x1a",
+       {{EditKey::kIgnored, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kIgnored, ""}}},
+      // Keys that have other uses as editing keys, or are printable.
+      {{0x7F, 'q', 0x01},
+       "\x7fq\x01\x08",
+       {{EditKey::kInterrupt, ""},
+        {EditKey::kQuit, ""},
+        {EditKey::kSuspend, ""},
+        {EditKey::kBackspace, ""}}},
+      {{'q', -1, -1},
+       "aqb修q",
+       {{EditKey::kInsert, "a"},
+        {EditKey::kInterrupt, ""},
+        {EditKey::kInsert, "b修"},
+        {EditKey::kInterrupt, ""}}},
+      // After an Escape key, and inside a paste.
+      {{0x18, -1, -1},
+       "\x1b\x18",
+       {{EditKey::kIgnored, ""}, {EditKey::kInterrupt, ""}}},
+      {{'q', -1, -1},
+       "\x1bq",
+       {{EditKey::kIgnored, ""}, {EditKey::kInterrupt, ""}}},
+      {{0x18, 0x1C, 0x1A},
+       "\x1b[200~\x18\x1c\x1a\x1b[201~",
+       {{EditKey::kPaste, "\x18\x1c\x1a"}}},
+      // Ctrl-X as a signal key is no prefix; a signal key after Ctrl-X is
+      // that signal.
+      {{0x18, -1, -1},
+       "\x18\x05",
+       {{EditKey::kInterrupt, ""}, {EditKey::kEnd, ""}}},
+      {{0x05, -1, -1},
+       "\x18\x05",
+       {{EditKey::kIgnored, ""}, {EditKey::kInterrupt, ""}}},
+  };
+  for (const auto& c : kCases) {
+    KeyDecoder decoder;
+    decoder.SetSignalKeys(c.signal_keys);
+    decoder.Feed(c.input);
+    Keys got;
+    while (std::optional<DecodedKey> key = decoder.Next()) {
+      got.emplace_back(key->key, key->text);
+    }
+    EXPECT_EQ(got, c.want) << Hex(c.input);
+  }
 }
 
 using Keys = std::vector<std::pair<EditKey, std::string>>;
@@ -324,18 +412,6 @@ Keys Decode(const std::vector<std::string_view>& pieces) {
   return keys;
 }
 
-bool EndsWithStringStarter(std::string_view bytes) {
-  return bytes.size() >= 2 && bytes[bytes.size() - 2] == '\x1b' &&
-         std::string_view("]PX^_").find(bytes.back()) != std::string_view::npos;
-}
-
-bool HasStringStarter(std::string_view bytes) {
-  for (size_t end = 2; end <= bytes.size(); ++end) {
-    if (EndsWithStringStarter(bytes.substr(0, end))) return true;
-  }
-  return false;
-}
-
 // What the terminal sends, with the keys it makes: the same whether it
 // arrives whole, in two pieces cut anywhere, or byte by byte.
 TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
@@ -354,6 +430,8 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
         {EditKey::kInsert, "录"},
         {EditKey::kWordLeft, ""},
         {EditKey::kHome, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kInsert, "0;标题"},
         {EditKey::kIgnored, ""},
         {EditKey::kWordLeft, ""},
         {EditKey::kLineBreak, ""},
@@ -398,11 +476,13 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
         {EditKey::kLeft, ""},
         {EditKey::kIgnored, ""},
         {EditKey::kInterrupt, ""}}},
-      // Tab, and a terminal string that holds an Enter.
+      // Tab, and Alt with a string starter before an Enter.
       {"a\tb\x1bP\r\x1b\\\r\n",
        {{EditKey::kInsert, "a"},
         {EditKey::kTab, ""},
         {EditKey::kInsert, "b"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kEnter, "\r"},
         {EditKey::kIgnored, ""},
         {EditKey::kEnter, "\r\n"}}},
   };
@@ -410,10 +490,8 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
     const std::string_view bytes = s.bytes;
     EXPECT_EQ(Decode({bytes}), s.want) << Hex(bytes);
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
-      // A CR LF cut apart is the terminal layer's to put together, and a
-      // string starter that ends a read is an Alt key.
+      // A CR LF cut apart is the terminal layer's to put together.
       if (bytes.substr(cut - 1, 2) == "\r\n") continue;
-      if (EndsWithStringStarter(bytes.substr(0, cut))) continue;
       EXPECT_EQ(Decode({bytes.substr(0, cut), bytes.substr(cut)}), s.want)
           << Hex(bytes) << "cut at " << cut;
     }
@@ -421,8 +499,7 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
     for (size_t i = 0; i < bytes.size(); ++i) {
       bytewise.push_back(bytes.substr(i, 1));
     }
-    if (bytes.find("\r\n") == std::string_view::npos &&
-        !HasStringStarter(bytes)) {
+    if (bytes.find("\r\n") == std::string_view::npos) {
       EXPECT_EQ(Decode(bytewise), s.want) << Hex(bytes) << "byte by byte";
     }
   }
@@ -435,12 +512,12 @@ TEST(KeyDecoderTest, TakesLargeKeysInPieces) {
   for (int i = 0; pasted.size() < (1 << 20); ++i) {
     pasted += "第" + std::to_string(i) + "行\r\n";
   }
-  const std::string title(10'000'000, 't');
+  const std::string typed(10'000'000, 't');
   for (const auto& [bytes, want] :
        {std::pair{"\x1b[200~" + pasted + "\x1b[201~x",
                   Keys{{EditKey::kPaste, pasted}, {EditKey::kInsert, "x"}}},
-        std::pair{"\x1b]0;" + title + "\x07x",
-                  Keys{{EditKey::kIgnored, ""}, {EditKey::kInsert, "x"}}}}) {
+        std::pair{typed + "\r",
+                  Keys{{EditKey::kInsert, typed}, {EditKey::kEnter, "\r"}}}}) {
     std::vector<std::string_view> pieces;
     for (size_t at = 0; at < bytes.size(); at += 4096) {
       pieces.push_back(std::string_view(bytes).substr(at, 4096));

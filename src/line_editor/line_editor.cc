@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,64 +21,73 @@
 namespace commitform {
 namespace {
 
-// How long a lone ESC waits for more before it is the Escape key, and how
-// long a quiet gap ends what comes with an answer's end (the rest of a paste,
-// keys typed ahead). Terminals send a key in one piece.
-constexpr int kRestOfKeyMs = 50;
+// How long a quiet gap ends what comes with an answer's end (the rest of a
+// paste, keys typed ahead), and how soon the LF of a CR LF line end comes
+// after its CR: terminals send a key in one piece.
+constexpr int kRestOfKeysMs = 50;
+constexpr auto kRestOfKeys = std::chrono::milliseconds(kRestOfKeysMs);
 
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
 
-// The byte that a signal key is typed as.
-std::optional<unsigned char> SignalKeyByte(EditKey key) {
-  switch (key) {
-    case EditKey::kInterrupt:
-      return '\x03';
-    case EditKey::kQuit:
-      return '\x1c';
-    case EditKey::kSuspend:
-      return '\x1a';
-    default:
-      return std::nullopt;
-  }
+bool IsSignalKey(EditKey key) {
+  return key == EditKey::kInterrupt || key == EditKey::kQuit ||
+         key == EditKey::kSuspend;
 }
 
-bool Gone(TerminalInput::Result result) {
+bool TerminalIsGone(TerminalInput::Result result) {
   return result == TerminalInput::Result::kHungUp ||
          result == TerminalInput::Result::kFailed;
 }
 
 }  // namespace
 
-// One answer being edited, from the terminal taken to the terminal given
-// back: the editor's loop and its parts.
+// The terminal held, and the signals handled while it is.
+struct LineEditor::Held {
+  Held(int in_fd, int out_fd) : terminal(in_fd, out_fd) {}
+  EditorSignals signals;  // before the hold: there until it is given back
+  TerminalHold terminal;
+};
+
+// One answer being edited, on the terminal held for it: the editor's loop
+// and its parts.
 class LineEditor::Session {
  public:
   Session(LineEditor& editor, std::string_view prompt,
           const EditOptions& options)
       : editor_(editor),
-        hold_(editor.in_fd_, editor.out_fd_),
+        signals_(editor.held_->signals),
+        hold_(editor.held_->terminal),
         renderer_(prompt),
         model_(&editor.history_, ModelOptions(options)),
         read_candidates_(options.read_candidates),
         editor_command_(options.editor_command),
         paragraph_(options.paragraph),
-        stale_(!options.initial.empty()) {
+        gate_(options.confirm_gate),
+        rows_above_(options.rows_above),
+        undrawn_(!options.initial.empty()) {
     model_.SetScreen(std::string(prompt),
                      [&editor] { return editor.Size().columns; });
+    hold_.NoteAnswerBegun();
+    editor.decoder_.SetSignalKeys(hold_.signal_keys());
   }
 
   Answer Run();
 
  private:
-  enum class Step { kGoOn, kAccepted, kEndOfInput };
+  enum class Step { kGoOn, kAccepted, kEndOfInput, kGateClosed };
 
   // Applies one key, or every whole key that has come.
   Step Apply(const DecodedKey& key);
   Step ApplyKeys();
+  // The next key: those kept from an answer before come first, but while
+  // this answer's end waits for its gate.
+  std::optional<DecodedKey> NextKey();
   // Waits for input (or a signal) and takes what comes; nullopt while the
   // terminal is there.
   std::optional<TerminalInput::Result> Wait();
+  // Notes which of the descriptors waited for beside the keys is readable.
+  void NoteReady(const TerminalInput& input);
   // Draws what changed since the last drawing (everything: from the start
   // of the text, as after a resize).
   void Draw(bool everything = false);
@@ -90,6 +101,7 @@ class LineEditor::Session {
   void EditExternally();
   Answer Accept();
   Answer EndOfInput();
+  Answer GateClosed();
   Answer Lost(TerminalInput::Result result);
 
   // The options as the model takes them: candidates read beside the keys
@@ -101,10 +113,15 @@ class LineEditor::Session {
   // Takes what the candidate read brings; once it is done, the Tabs held
   // act if the answer still fits them.
   Step ContinueRead();
+  // An end of the answer (Enter, or the end-of-input key) while the gate is
+  // pending waits for it; the keys after it are kept for what follows.
+  Step EndOrWait(Step end);
+  // Takes what the gate brings: an end that waited goes on once it opens.
+  Step ContinueGate();
 
   LineEditor& editor_;
-  EditorSignals signals_;  // before the hold: there until it is given back
-  TerminalHold hold_;
+  EditorSignals& signals_;
+  TerminalHold& hold_;
   LineRenderer renderer_;
   // Candidates read beside the keys: started at the first Tab that needs
   // them, ended with the answer if not done by then.
@@ -118,9 +135,15 @@ class LineEditor::Session {
   int tabs_held_ = 0;              // in a row, on text_at_tab_
   bool candidates_ready_ = false;  // the read's descriptor is readable
   std::string text_at_tab_;
-  bool stale_;  // the screen does not show the model's state
-  // The key that ended the answer was a CR that ended the bytes read.
-  bool cr_at_end_ = false;
+  // The gate on the answer's end, until it opens.
+  ConfirmGate* gate_;
+  bool gate_ready_ = false;  // its descriptor is readable
+  // The end that waits for the gate to open.
+  Step waiting_end_ = Step::kGoOn;
+  // The rows above the drawing that are this answer's, erased with it when
+  // the gate closes, as far as they are known to be there still.
+  int rows_above_;
+  bool undrawn_;  // the screen does not show the model's state
   // The rows of the candidate list last shown, just above the drawing.
   int list_rows_ = 0;
 };
@@ -138,7 +161,12 @@ LineEditor::Answer LineEditor::Session::Run() {
     editor_.carried_paste_.clear();
     step = Apply(paste);
   }
+  gate_ready_ = gate_ != nullptr;  // it may have decided already
   for (;;) {
+    if (step == Step::kGoOn && gate_ready_) {
+      gate_ready_ = false;
+      step = ContinueGate();
+    }
     if (step == Step::kGoOn && candidates_ready_) {
       candidates_ready_ = false;
       step = ContinueRead();
@@ -149,6 +177,8 @@ LineEditor::Answer LineEditor::Session::Run() {
         return Accept();
       case Step::kEndOfInput:
         return EndOfInput();
+      case Step::kGateClosed:
+        return GateClosed();
       case Step::kGoOn:
         break;
     }
@@ -158,19 +188,20 @@ LineEditor::Answer LineEditor::Session::Run() {
 
 std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
   TerminalInput& input = editor_.input_;
+  const int others[] = {read_in_progress_ ? read_in_progress_->fd() : -1,
+                        gate_ ? gate_->fd() : -1};
   // Input that is there already (the rest of a paste, keys typed ahead) is
   // taken before drawing: what has come is drawn once.
-  const int read_fd = read_in_progress_ ? read_in_progress_->fd() : -1;
-  TerminalInput::Result got = input.Read(0, nullptr, read_fd);
+  TerminalInput::Result got = input.Read(0, nullptr, others);
   if (got == TerminalInput::Result::kOtherReady) {
-    candidates_ready_ = true;
+    NoteReady(input);
     return std::nullopt;
   }
   if (got == TerminalInput::Result::kBytes) {
-    editor_.decoder_.Feed(input.bytes());
+    editor_.Take(input.bytes());
     return std::nullopt;
   }
-  if (Gone(got)) return got;
+  if (TerminalIsGone(got)) return got;
   bool everything = false;
   if (signals_.TakeContinued()) {
     // The shell has used the terminal meanwhile: its settings, its paste
@@ -179,20 +210,21 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
     // it there needs no second drawing.
     hold_.Retake();
     signals_.ForgetContinue();
+    rows_above_ = 0;  // the shell has written below them
     DrawAnew();
   }
-  if (signals_.TakeResized()) everything = stale_ = true;
-  if (stale_) Draw(everything);
+  if (signals_.TakeResized()) everything = undrawn_ = true;
+  if (undrawn_) Draw(everything);
   // Stop, continue and resize are let in only here, while nothing else is
   // done: none comes between the look at them above and the wait.
-  const bool brief = editor_.decoder_.WaitsBriefly();
-  got = input.Read(brief ? kRestOfKeyMs : -1, signals_.wait_mask(), read_fd);
+  const std::optional<int> quiet = editor_.decoder_.QuietLimitMs();
+  got = input.Read(quiet.value_or(-1), signals_.wait_mask(), others);
   switch (got) {
     case TerminalInput::Result::kOtherReady:
-      candidates_ready_ = true;
+      NoteReady(input);
       break;
     case TerminalInput::Result::kBytes:
-      editor_.decoder_.Feed(input.bytes());
+      editor_.Take(input.bytes());
       break;
     case TerminalInput::Result::kTimeout:
       editor_.decoder_.TimedOut();
@@ -208,20 +240,39 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
   return std::nullopt;
 }
 
+void LineEditor::Session::NoteReady(const TerminalInput& input) {
+  if (input.other_ready(0)) candidates_ready_ = true;
+  if (input.other_ready(1)) gate_ready_ = true;
+}
+
+std::optional<DecodedKey> LineEditor::Session::NextKey() {
+  std::deque<DecodedKey>& ahead = editor_.keys_ahead_;
+  if (waiting_end_ == Step::kGoOn && !ahead.empty()) {
+    DecodedKey key = std::move(ahead.front());
+    ahead.pop_front();
+    return key;
+  }
+  return editor_.NextKey();
+}
+
 LineEditor::Session::Step LineEditor::Session::ApplyKeys() {
-  while (std::optional<DecodedKey> key = editor_.decoder_.Next()) {
-    cr_at_end_ = key->key == EditKey::kEnter && key->text == "\r" &&
-                 editor_.decoder_.empty();
+  while (std::optional<DecodedKey> key = NextKey()) {
+    // Once the answer's end waits, the keys after it are the next answer's;
+    // the signal keys still act at once.
+    if (waiting_end_ != Step::kGoOn && !IsSignalKey(key->key)) {
+      editor_.keys_ahead_.push_back(std::move(*key));
+      continue;
+    }
     if (Step step = Apply(*key); step != Step::kGoOn) return step;
   }
   return Step::kGoOn;
 }
 
 LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
-  if (std::optional<unsigned char> byte = SignalKeyByte(key.key)) {
-    hold_.ActAsSignalKey(*byte);
+  if (IsSignalKey(key.key)) {
+    hold_.ActAsSignalKey(key.key);
     // A stop comes before the keys after it, as the terminal's would.
-    signals_.LetIn();
+    signals_.DeliverPending();
     return Step::kGoOn;
   }
   if (key.key == EditKey::kEditExternally) {
@@ -237,15 +288,37 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
       ShowCandidates();
       return Step::kGoOn;
     case EditModel::Outcome::kRedraw:
-      stale_ = true;
+      undrawn_ = true;
       return Step::kGoOn;
     case EditModel::Outcome::kClearScreen:
       ClearScreen();
       return Step::kGoOn;
     case EditModel::Outcome::kAccept:
-      return Step::kAccepted;
+      return EndOrWait(Step::kAccepted);
     case EditModel::Outcome::kEndOfInput:
-      return Step::kEndOfInput;
+      return EndOrWait(Step::kEndOfInput);
+  }
+  return Step::kGoOn;
+}
+
+LineEditor::Session::Step LineEditor::Session::EndOrWait(Step end) {
+  if (gate_ == nullptr) return end;
+  waiting_end_ = end;
+  // As at an end: the candidates are not read any further.
+  read_in_progress_.reset();
+  tabs_held_ = 0;
+  return Step::kGoOn;
+}
+
+LineEditor::Session::Step LineEditor::Session::ContinueGate() {
+  switch (gate_->Continue()) {
+    case ConfirmGate::State::kPending:
+      return Step::kGoOn;
+    case ConfirmGate::State::kOpen:
+      gate_ = nullptr;
+      return std::exchange(waiting_end_, Step::kGoOn);
+    case ConfirmGate::State::kClosed:
+      return Step::kGateClosed;
   }
   return Step::kGoOn;
 }
@@ -269,6 +342,12 @@ bool LineEditor::Session::HoldTab(const DecodedKey& key) {
     if (!read_in_progress_) {
       read_done_ = true;
       return false;
+    }
+    // Candidates known already (read at an earlier question) are taken at
+    // once: nothing would wake the wait for a held Tab.
+    if (read_in_progress_->fd() < 0) {
+      ContinueRead();
+      if (read_done_) return false;
     }
   }
   // Tabs in a row on the same answer count, as they would once read: the
@@ -328,6 +407,7 @@ void LineEditor::Session::DrawAnew() {
 void LineEditor::Session::ClearScreen() {
   const ScreenSize size = editor_.Size();
   model_.TakeChange();
+  rows_above_ = 0;  // cleared with the window
   WriteDrawing(renderer_.ClearScreen(model_.text(), model_.cursor(), size),
                size);
 }
@@ -345,15 +425,18 @@ void LineEditor::Session::ShowCandidates() {
   if (model_.chosen()) to_list = renderer_.AboveDrawing(list_rows_, size);
   if (to_list) {
     bytes = std::move(*to_list);
+    rows_above_ -= list_rows_;  // the list is written anew in its place
   } else {
     // Keys that came in the same read as the Tab are drawn first, as they
     // would have been one by one.
     bytes = renderer_.Update(model_.text(), model_.cursor(),
                              model_.TakeChange(), size);
     bytes.append(renderer_.ToEnd(size)).append("\r\n");
+    rows_above_ += renderer_.DrawnRows();
   }
   bytes.append(list);
   list_rows_ = static_cast<int>(std::count(list.begin(), list.end(), '\n'));
+  rows_above_ += list_rows_;
   model_.TakeChange();
   bytes.append(renderer_.DrawAnew(model_.text(), model_.cursor(), size));
   WriteDrawing(bytes, size);
@@ -366,15 +449,16 @@ void LineEditor::Session::WriteDrawing(const std::string& bytes,
   hold_.NoteWayToEnd("");
   editor_.out_.Write(bytes);
   hold_.NoteWayToEnd(renderer_.ToEnd(size));
-  stale_ = false;
+  undrawn_ = false;
 }
 
 void LineEditor::Session::EditExternally() {
   const std::optional<std::string> command = editor_command_();
   // What the editor leaves comes after the answer as it stands.
-  if (stale_) Draw();
+  if (undrawn_) Draw();
   hold_.NoteWayToEnd("");
   editor_.out_.Write(renderer_.ToEnd(editor_.Size()) + "\r\n");
+  rows_above_ = 0;  // what comes now is written below them
   std::string note(kNoEditorText);
   if (command) {
     hold_.Release();
@@ -404,7 +488,7 @@ LineEditor::Answer LineEditor::Session::Accept() {
   // A line break pasted into a one-line answer ends it; the rest of the
   // paste answers the questions that follow.
   editor_.carried_paste_ = model_.TakeRest();
-  editor_.TakeWhatIsReady(cr_at_end_);
+  editor_.TakeWhatIsReady();
   Answer answer;
   answer.text = model_.TakeText();
   editor_.history_.Add(answer.text);
@@ -412,50 +496,93 @@ LineEditor::Answer LineEditor::Session::Accept() {
 }
 
 LineEditor::Answer LineEditor::Session::EndOfInput() {
-  if (stale_) Draw();
-  editor_.TakeWhatIsReady(false);
+  if (undrawn_) Draw();
+  editor_.TakeWhatIsReady();
   Answer answer;
   answer.end = End::kEndOfInput;
   return answer;
 }
 
+LineEditor::Answer LineEditor::Session::GateClosed() {
+  hold_.NoteWayToEnd("");
+  editor_.out_.Write(renderer_.Erase(rows_above_, editor_.Size()));
+  hold_.NoteFinished();
+  // Keys typed meanwhile are not left for whatever reads the terminal next.
+  editor_.TakeWhatIsReady();
+  Answer answer;
+  answer.end = End::kGateClosed;
+  return answer;
+}
+
 LineEditor::Answer LineEditor::Session::Lost(TerminalInput::Result result) {
   Answer answer;
-  if (result == TerminalInput::Result::kHungUp) {
-    answer.end = End::kHangUp;
-    answer.error = EIO;
-  } else {
-    answer.end = End::kError;
-    answer.error = hold_.error() != 0 ? hold_.error() : editor_.input_.error();
-  }
+  answer.end =
+      result == TerminalInput::Result::kHungUp ? End::kHangUp : End::kError;
   return answer;
 }
 
 LineEditor::LineEditor(int in_fd, int out_fd)
     : in_fd_(in_fd), out_fd_(out_fd), out_(out_fd), input_(in_fd) {}
 
-LineEditor::Answer LineEditor::ReadLine(std::string_view prompt,
-                                        const EditOptions& options) {
-  Session session(*this, prompt, options);
-  return session.Run();
+LineEditor::~LineEditor() = default;
+
+bool LineEditor::HoldNow() {
+  if (held_) return true;
+  held_ = std::make_unique<Held>(in_fd_, out_fd_);
+  if (held_->terminal.error() == 0) return true;
+  held_.reset();
+  return false;
 }
 
-void LineEditor::TakeWhatIsReady(bool after_cr) {
+void LineEditor::GiveBack() { held_.reset(); }
+
+LineEditor::Answer LineEditor::ReadLine(std::string_view prompt,
+                                        const EditOptions& options) {
+  if (!held_) held_ = std::make_unique<Held>(in_fd_, out_fd_);
+  Answer answer;
+  {
+    Session session(*this, prompt, options);
+    answer = session.Run();
+  }
+  // Between answers the terminal's own line editing and signal keys act.
+  held_.reset();
+  return answer;
+}
+
+void LineEditor::Take(std::string_view bytes) {
+  const auto now = std::chrono::steady_clock::now();
+  if (cr_ended_read_ && !bytes.empty() && bytes.front() == '\n' &&
+      now - last_read_at_ <= kRestOfKeys) {
+    bytes.remove_prefix(1);
+  }
+  cr_ended_read_ = false;
+  last_read_at_ = now;
+  decoder_.Feed(bytes);
+}
+
+std::optional<DecodedKey> LineEditor::NextKey() {
+  std::optional<DecodedKey> key = decoder_.Next();
+  // Enter acts at once; a LF that follows its CR closely is dropped when it
+  // comes (Take).
+  if (key && key->key == EditKey::kEnter && key->text == "\r" &&
+      decoder_.empty()) {
+    cr_ended_read_ = true;
+  }
+  return key;
+}
+
+void LineEditor::TakeWhatIsReady() {
   // When more than the answer came (a paste, keys typed ahead), the rest of
   // it may still be on its way through the terminal: wait for a short quiet
-  // gap then. So does a CR that ended what was read, for the LF of a CR LF
-  // (one line end), which comes at once if at all: a LF later is a key of
-  // its own. Otherwise nothing is waited for.
+  // gap then. Otherwise nothing is waited for.
   for (;;) {
-    const bool more = after_cr || !decoder_.empty() || !carried_paste_.empty();
-    if (input_.Read(more ? kRestOfKeyMs : 0, nullptr) !=
+    const bool more =
+        !decoder_.empty() || !carried_paste_.empty() || !keys_ahead_.empty();
+    if (input_.Read(more ? kRestOfKeysMs : 0, nullptr) !=
         TerminalInput::Result::kBytes) {
       return;
     }
-    std::string_view bytes = input_.bytes();
-    if (after_cr && bytes.front() == '\n') bytes.remove_prefix(1);
-    after_cr = false;
-    decoder_.Feed(bytes);
+    Take(input_.bytes());
   }
 }
 

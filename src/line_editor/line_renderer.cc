@@ -373,6 +373,24 @@ std::optional<std::string> LineRenderer::AboveDrawing(int rows_above,
   return out;
 }
 
+int LineRenderer::DrawnRows() const {
+  if (!drawn_) return PromptRow(prompt_, size_.columns) + 1;
+  return end_.row + 1;
+}
+
+std::string LineRenderer::Erase(int rows_above, ScreenSize size) {
+  if (finished_) return "";
+  // The rows above a drawing anchored to the window's top have left it.
+  const bool above_in_window = !anchored_;
+  std::string out = ReturnAfterResize(Usable(size));
+  if (above_in_window && rows_above > 0) {
+    AppendSequence(out, static_cast<size_t>(rows_above), 'A');
+    EraseBelow(out);
+  }
+  finished_ = true;
+  return out;
+}
+
 std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
   std::string out;
   if (!drawn_) {

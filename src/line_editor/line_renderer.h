@@ -84,6 +84,14 @@ class LineRenderer {
   std::optional<std::string> AboveDrawing(int rows_above,
                                           ScreenSize size) const;
 
+  // The rows from the drawing's first row to the one its end is on.
+  int DrawnRows() const;
+
+  // Erases prompt and text and the `rows_above` rows above them, as far as
+  // they are in the window, and leaves the cursor at the start of the first
+  // row erased. Nothing is drawn afterwards.
+  std::string Erase(int rows_above, ScreenSize size);
+
  private:
   // A place in the window, from the row where the drawing starts. `column`
   // may equal the width: the terminal's pending wrap, where the cursor still

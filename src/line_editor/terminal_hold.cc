@@ -22,7 +22,7 @@ constexpr char kFreshLine[] = "\r\n";
 // Shared with the signal handlers, which read them only while `holding`.
 int held_fd = -1;        // whose settings are changed
 int shown_fd = -1;       // where the answer is drawn
-termios found_settings;  // the terminal as found when the answer began
+termios found_settings;  // the terminal as found when it was taken
 termios edit_settings;   // the same with line mode, echo and flow control off
 volatile sig_atomic_t holding = 0;
 // The cursor is on the answer's rows (not yet past a finished answer).
@@ -104,7 +104,7 @@ TerminalHold::TerminalHold(int in_fd, int out_fd) {
   held_fd = in_fd;
   shown_fd = out_fd;
   to_end_length = 0;
-  on_answer = 1;
+  on_answer = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   holding = 1;
   error_ = SetSettings(in_fd, edit_settings);
@@ -132,22 +132,45 @@ void TerminalHold::Retake() {
   WriteAll(shown_fd, kPasteOn);
 }
 
-void TerminalHold::ActAsSignalKey(unsigned char key) const {
-  if (error_ != 0 || (found_settings.c_lflag & ISIG) == 0) return;
+SignalKeys TerminalHold::signal_keys() const {
+  SignalKeys keys{-1, -1, -1};
+  if (error_ != 0 || (found_settings.c_lflag & ISIG) == 0) return keys;
+  auto key = [](cc_t byte) {
+#ifdef _POSIX_VDISABLE
+    if (byte == static_cast<cc_t>(_POSIX_VDISABLE)) return -1;
+#endif
+    return static_cast<int>(byte);
+  };
+  keys.interrupt = key(found_settings.c_cc[VINTR]);
+  keys.quit = key(found_settings.c_cc[VQUIT]);
+  keys.suspend = key(found_settings.c_cc[VSUSP]);
+  return keys;
+}
+
+void TerminalHold::ActAsSignalKey(EditKey key) const {
   int signal_number = 0;
-  if (key == found_settings.c_cc[VINTR]) {
-    signal_number = SIGINT;
-  } else if (key == found_settings.c_cc[VQUIT]) {
-    signal_number = SIGQUIT;
-  } else if (key == found_settings.c_cc[VSUSP]) {
-    signal_number = SIGTSTP;
-  } else {
-    return;
+  switch (key) {
+    case EditKey::kInterrupt:
+      signal_number = SIGINT;
+      break;
+    case EditKey::kQuit:
+      signal_number = SIGQUIT;
+      break;
+    case EditKey::kSuspend:
+      signal_number = SIGTSTP;
+      break;
+    default:
+      return;
   }
   // Where this is not the controlling terminal there is no job to signal,
   // as there was none for the terminal's own keys.
   const pid_t foreground = tcgetpgrp(held_fd);
   if (foreground > 0) kill(-foreground, signal_number);
+}
+
+void TerminalHold::NoteAnswerBegun() {
+  to_end_length = 0;
+  on_answer = 1;
 }
 
 void TerminalHold::NoteWayToEnd(std::string_view bytes) {

@@ -3,9 +3,11 @@
 
 #include <string_view>
 
+#include "line_editor/key_decoder.h"
+
 namespace commitform {
 
-// Holds the terminal for the life of one answer: keys come one by one and
+// Holds the terminal while answers are read: keys come one by one and
 // unechoed, the signal keys are keys, flow control is off (so that Ctrl-S
 // cannot stop the output and a signal handler never waits on it), and the
 // terminal marks what is pasted (bracketed paste). On the way out, however it
@@ -15,8 +17,8 @@ namespace commitform {
 // give back the terminal held here when a signal ends or stops the process.
 class TerminalHold {
  public:
-  // `in_fd` is the terminal whose settings change, `out_fd` where the answer
-  // is drawn. The prompt has just been written there.
+  // `in_fd` is the terminal whose settings change, `out_fd` where answers
+  // are drawn. Keys typed before are kept, as they were typed.
   TerminalHold(int in_fd, int out_fd);
   TerminalHold(const TerminalHold&) = delete;
   TerminalHold& operator=(const TerminalHold&) = delete;
@@ -35,11 +37,18 @@ class TerminalHold {
   // the process until it is in the foreground again.
   void Retake();
 
-  // Does what the terminal as found would have done with `key` typed, had
-  // it kept its signal keys on: sends the signal of Ctrl-C, Ctrl-\ or Ctrl-Z
-  // (as set there) to the job in the foreground, this process and the
-  // programs it runs. Nothing for other keys or where those keys were off.
-  void ActAsSignalKey(unsigned char key) const;
+  // The terminal's signal keys as found: none where its signal keys were
+  // off (or it could not be taken), and none that its settings disable.
+  SignalKeys signal_keys() const;
+
+  // Does what the terminal as found would have done with one of its signal
+  // keys (kInterrupt, kQuit, kSuspend) typed: sends its signal to the job in
+  // the foreground, this process and the programs it runs.
+  void ActAsSignalKey(EditKey key) const;
+
+  // An answer's prompt has just been written: until NoteFinished, a signal
+  // that ends the process puts the shell's words on a line of their own.
+  void NoteAnswerBegun();
 
   // Tells the handlers how to put the cursor past the answer as drawn, from
   // where the drawing just written left it (a few cursor moves, <= 64 bytes).

@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <array>
+#include <span>
 #include <string_view>
 
 namespace commitform {
@@ -22,14 +24,20 @@ class TerminalInput {
     kInterrupted,  // a signal came first, or another reader took the input
     kHungUp,       // the terminal is gone: nothing more will come
     kFailed,       // the read failed; errno in error()
-    kOtherReady,   // the other descriptor waited for is readable
+    kOtherReady,   // another descriptor waited for is readable
   };
+
+  // At most this many other descriptors are waited for beside the input.
+  static constexpr size_t kMaxOthers = 2;
 
   // Waits up to `timeout_ms` (0: not at all, -1: without limit) for input,
   // with the signal mask `wait_mask` (nullptr: the current one) while it
-  // waits, and reads what has come. Waits for `also_fd` (-1: none) too:
-  // kOtherReady when it is readable and no input has come.
-  Result Read(int timeout_ms, const sigset_t* wait_mask, int also_fd = -1);
+  // waits, and reads what has come. Waits for the descriptors `others` too
+  // (-1: none there): kOtherReady when one is readable and no input has
+  // come, other_ready(i) telling which.
+  Result Read(int timeout_ms, const sigset_t* wait_mask,
+              std::span<const int> others = {});
+  bool other_ready(size_t i) const { return others_ready_[i]; }
 
   // What the last kBytes read brought; valid until the next Read.
   std::string_view bytes() const { return {buffer_, length_}; }
@@ -40,6 +48,7 @@ class TerminalInput {
   char buffer_[4096];
   size_t length_ = 0;
   int error_ = 0;
+  std::array<bool, kMaxOthers> others_ready_{};
 };
 
 }  // namespace commitform

@@ -23,6 +23,7 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
       break;
     case LineEditor::End::kHangUp:
     case LineEditor::End::kError:
+    case LineEditor::End::kGateClosed:
       // What was on the screen was never confirmed.
       line.text.clear();
       line.end = End::kHungUp;

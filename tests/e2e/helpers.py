@@ -294,5 +294,5 @@ def real_git_repository(box, git: str, **extra_env) -> dict:
                  ("config", "commit.gpgsign", "false")):
         subprocess.run([git, *args], cwd=box.work, env=env,
                        stdin=subprocess.DEVNULL, capture_output=True,
-                       check=True)
+                       check=True, timeout=60)
     return env

@@ -68,6 +68,8 @@ class Terminal {
     return tcsetattr(slave_.get(), TCSANOW, &mode) == 0;
   }
   int slave_fd() const { return slave_.get(); }
+  // What was written to the terminal: the other side of slave_fd().
+  int master_fd() const { return master_.get(); }
   void Type(std::string_view keys) { WriteAll(master_.get(), keys); }
   // From now on every read gives an end of input and the slave is no longer a
   // terminal.

@@ -51,20 +51,25 @@ def _hold_the_foreground():
                 time.sleep(0.1)
         finally:
             os._exit(0)
+    end = time.monotonic() + support.DEADLINE_SECONDS
     while os.tcgetpgrp(0) == group:
+        if time.monotonic() > end:
+            raise OSError("the foreground was not taken")
         time.sleep(0.001)
 
 
 class PtyRun:
     def __init__(self, sandbox: support.Sandbox, controlling: bool = True,
                  ignore=(), columns: int = 100, rows: int = 30,
-                 background: bool = False):
+                 background: bool = False, keys: dict = None):
         """Starts the program in a session of its own on a new
         pseudo-terminal: its controlling terminal if `controlling`, else
         only its standard input, output and error (as under `setsid`).
         `ignore` names signals the program inherits as ignored. With
         `background` (and `controlling`), a process of another group holds
-        the terminal's foreground: the program runs as a background job."""
+        the terminal's foreground: the program runs as a background job.
+        `keys` sets the terminal's special characters first, as `stty`
+        does: {termios.VINTR: b"\\x18"}; b"\\0" turns one off."""
         self._master, slave = open_pty()
         fcntl.ioctl(self._master, termios.TIOCSWINSZ,
                     struct.pack("HHHH", rows, columns, 0, 0))
@@ -80,6 +85,11 @@ class PtyRun:
             if background and controlling:
                 _hold_the_foreground()
 
+        if keys:
+            settings = termios.tcgetattr(self.slave)
+            for index, byte in keys.items():
+                settings[6][index] = byte
+            termios.tcsetattr(self.slave, termios.TCSANOW, settings)
         self.found = termios.tcgetattr(self.slave)
         self.process = subprocess.Popen(
             [support.binary()], stdin=slave, stdout=slave, stderr=slave,
@@ -115,7 +125,7 @@ class PtyRun:
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
-            self.process.wait()
+            self.process.wait(timeout=support.DEADLINE_SECONDS)
         self.hang_up()
         if self.slave >= 0:
             os.close(self.slave)
@@ -132,7 +142,9 @@ class PtyRun:
     def hang_up(self):
         """Closes the terminal's other side, as a closed window does."""
         self._hanging_up.set()
-        self._reader.join()
+        self._reader.join(timeout=support.DEADLINE_SECONDS)
+        if self._reader.is_alive():
+            raise AssertionError("the terminal's reader did not stop")
 
     def settings(self):
         return termios.tcgetattr(self.slave)

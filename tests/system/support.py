@@ -181,7 +181,7 @@ class RealGitRepository:
             stdin=None if input is not None else subprocess.DEVNULL,
             stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT if errors_in_output else subprocess.PIPE,
-            check=check)
+            check=check, timeout=60)
 
     def stage_file(self, name: str = "file", text: str = "x\n"):
         """Adds `text` to the file `name` and stages it."""

@@ -108,7 +108,7 @@ class _Pane:
         if self._started:
             subprocess.run(
                 self._command("kill-server"), stdin=subprocess.DEVNULL,
-                capture_output=True,
+                capture_output=True, timeout=30,
             )
             self._started = False
 
@@ -183,6 +183,13 @@ class Terminal(_Pane):
         self.status_file = os.path.join(sandbox.root, "status")
         self._pid_file = os.path.join(sandbox.root, "pid")
         self._settings_file = os.path.join(sandbox.root, "settings")
+        # What an earlier run in this sandbox left is not this run's: its
+        # status would end the wait for this one before it has.
+        for left in (self.status_file, self._pid_file,
+                     self._settings_file + ".before",
+                     self._settings_file + ".after"):
+            if os.path.exists(left):
+                os.remove(left)
         wrapper = os.path.join(sandbox.root, "run.sh")
         variables = dict(sandbox.env(), **(env or {}))
         exports = " ".join(

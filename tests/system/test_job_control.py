@@ -175,6 +175,28 @@ class JobControlTest(unittest.TestCase):
             lambda l: "Stopped" in "".join(l[-3:]) and l[-1] == "$",
             "the shell to tell of the stop")
 
+    def test_the_suspend_key_is_the_terminals_own(self):
+        # With `stty susp ^X`, Ctrl-Z at a question is an ordinary key (it
+        # edits nothing) and Ctrl-X stops the run; fg goes on from there.
+        self.shell.command("stty susp ^X")
+        self.record_settings("before")
+        self.shell.wait_for_shell()
+        self.to_scope()
+        self.shell.text("co")
+        self.shell.keys("C-z")
+        self.shell.text("re")
+        self.wait_for_line(P_SCOPE + "core")
+        pid = self.shell.program_pid()
+        self.assertNotEqual(state(pid), "T")
+        self.shell.keys("C-x")
+        self.wait_for_stop_told(pid)
+        self.shell.command("fg")
+        self.wait_for_line(P_SCOPE + "core")
+        self.wait_for_editor()
+        self.finish_after_scope()
+        self.assert_committed("feat(core): t\n\n")
+        self.assert_settings_as_found()
+
     def test_started_in_the_background_it_asks_once_brought_to_the_foreground(self):
         self.shell.command(support.binary() + " &")
         pid = self.shell.program_pid()

@@ -1,7 +1,8 @@
 """Keys that must never freeze the editor or be swallowed, through the
-pseudo-terminal driver: a terminal string's starter typed as an Alt key or
-left open, a line feed that comes well after a CR, pasted signal keys, and
-a slow read of the repository's scopes that Tab starts while keys go on.
+pseudo-terminal driver: Alt with a terminal string's starter, a paste whose
+end never comes, a line feed after a CR, the terminal's own signal keys
+wherever `stty` put them, pasted signal keys, and a slow read of the
+repository's scopes that Tab starts while keys go on.
 
 Each run is checked for what git received, the exit status, and the
 terminal's settings and paste mode afterwards.
@@ -10,6 +11,7 @@ terminal's settings and paste mode afterwards.
 import os
 import shutil
 import subprocess
+import termios
 import time
 import unittest
 
@@ -59,46 +61,100 @@ class Runs(unittest.TestCase):
 
 
 class LiveKeysTest(Runs):
-    def test_a_terminal_string_never_swallows_the_keys_after_it(self):
-        # A string starter alone in a read is the Alt key that sends it; a
-        # string left open ends when nothing more comes for a moment. What
-        # follows is typed text either way, the Enter that ends the answer
+    def test_alt_with_a_string_starter_is_an_alt_key(self):
+        # Nothing is asked of the terminal, so ESC ], ESC P, ESC X, ESC _ and
+        # ESC ^ are Alt keys, ignored, alone in a read or with keys after
+        # them: what follows is typed text, the Enter that ends the answer
         # included.
-        for starter in (b"\x1b]", b"\x1bP", b"\x1bX", b"\x1b_", b"\x1b]0;ti"):
-            with self.subTest(starter=starter):
+        for starter in (b"\x1b]", b"\x1bP", b"\x1bX", b"\x1b_", b"\x1b^"):
+            for alone in (True, False):
+                with self.subTest(starter=starter, alone=alone):
+                    run = self.start()
+                    self.to_scope(run)
+                    run.type(b"ab", "ab")
+                    if alone:
+                        run.write(starter)
+                        time.sleep(0.1)
+                        run.write(b"cd\r")
+                    else:
+                        run.write(starter + b"cd\r")
+                    self.finish(run)
+                    self.assert_recorded(run, "feat(abcd): typo\n\n")
+                    run.close()
+
+    def test_a_paste_whose_end_never_comes_ends_after_a_second(self):
+        # What it held is pasted; the keys after it are typed, and Enter,
+        # or Ctrl-C, acts.
+        for key in (b"\r", b"\x03"):
+            with self.subTest(key=key):
                 run = self.start()
                 self.to_scope(run)
-                run.type(b"ab", "ab")
-                run.write(starter)
-                time.sleep(0.3)
+                run.write(b"\x1b[200~ab")
+                time.sleep(1.3)
                 run.type(b"cd", "cd")
-                run.write(b"\r")
-                self.finish(run)
-                self.assert_recorded(run, "feat(abcd): typo\n\n")
+                run.write(key)
+                if key == b"\x03":
+                    self.assertEqual(run.wait(), 130)
+                    self.assertEqual(run.settings(), run.found)
+                    self.assertEqual(self.sandbox.message_files(), [])
+                else:
+                    self.finish(run)
+                    self.assert_recorded(run, "feat(abcd): typo\n\n")
                 run.close()
 
     def test_a_line_feed_pairs_with_a_cr_only_when_it_comes_with_it(self):
-        # CR LF in one read is one Enter: "b" is the full description. A
-        # Ctrl-J half a second after an Enter is an Enter of its own: it
-        # leaves the full description empty, and "b" is the breaking change.
-        for late, message in ((False, "feat(core): typo\n\nb\n\n"),
-                              (True, "feat(core): typo\n\nBREAKING CHANGE: b\n\n")):
-            with self.subTest(late=late):
+        # CR LF in one read, or in two reads close together, is one Enter:
+        # "b" is the full description. A Ctrl-J half a second after an Enter
+        # is an Enter of its own: it leaves the full description empty, and
+        # "b" is the breaking change.
+        paired = "feat(core): typo\n\nb\n\n"
+        for lf_after, message in ((None, paired), (0.01, paired),
+                                  (0.5, "feat(core): typo\n\nBREAKING CHANGE: b\n\n")):
+            with self.subTest(lf_after=lf_after):
                 run = self.start()
                 self.to_scope(run)
                 run.write(b"core\r")
                 run.wait_for_prompt(P_SUBJECT)
-                run.write(b"typo\r" if late else b"typo\r\n")
-                run.wait_for_prompt(P_BODY)
-                if late:
-                    time.sleep(0.5)
+                if lf_after is None:
+                    run.write(b"typo\r\n")
+                else:
+                    run.write(b"typo\r")
+                    time.sleep(lf_after)
                     run.write(b"\n")
+                run.wait_for_prompt(P_BODY)
+                if lf_after == 0.5:
                     run.wait_for_prompt(P_BREAKING)
                 run.write(b"b\r")
-                for prompt in (P_BREAKING, P_CLOSES)[1 if late else 0:]:
+                for prompt in (P_BREAKING, P_CLOSES)[1 if lf_after == 0.5 else 0:]:
                     run.wait_for_prompt(prompt)
                     run.write(b"\r")
                 self.assert_recorded(run, message)
+                run.close()
+
+    def test_the_signal_keys_are_the_terminals_own(self):
+        # With `stty intr ^X` Ctrl-X ends the run and Ctrl-C is an ordinary
+        # key (it edits nothing); the same for quit. A key the settings turn
+        # off does nothing, nor does the byte it was.
+        cases = (
+            ({termios.VINTR: b"\x18"}, b"\x03", b"\x18", 130),
+            ({termios.VQUIT: b"\x1d"}, b"\x1c", b"\x1d", 131),
+            ({termios.VINTR: b"\0", termios.VQUIT: b"\0"}, b"\x03\x1c\0", None,
+             None),
+        )
+        for keys, ordinary, signal_key, status in cases:
+            with self.subTest(keys=keys):
+                run = self.start(keys=keys)
+                self.to_scope(run)
+                run.type(b"a" + ordinary + b"b", "ab")
+                if signal_key is not None:
+                    run.write(signal_key)
+                    self.assertEqual(run.wait(), status)
+                    self.assertEqual(run.settings(), run.found)
+                    self.assertEqual(self.sandbox.message_files(), [])
+                else:
+                    run.write(b"\r")
+                    self.finish(run)
+                    self.assert_recorded(run, "feat(ab): typo\n\n")
                 run.close()
 
     def test_pasted_signal_keys_are_left_out(self):
@@ -121,6 +177,15 @@ SLOW_LOG_GIT = """case " $* " in
   sleep 2
   printf 'feat(core): a\\nfix(core): b\\nfeat(ui): c\\n'
   touch "$LOG/log.done"
+  exit 0;;
+esac
+""" + FAKE_GIT
+
+# A `git log` that answers at once and counts its runs.
+COUNTED_LOG_GIT = """case " $* " in
+*" log "*)
+  echo log >> "$LOG/log.runs"
+  printf 'feat(core): a\\nfix(core): b\\nfeat(ui): c\\n'
   exit 0;;
 esac
 """ + FAKE_GIT
@@ -180,6 +245,29 @@ class ScopeReadTest(Runs):
         run.write(b"x\r")
         self.finish(run)
         self.assert_recorded(run, "feat(x): typo\n\n")
+
+    def test_the_scopes_are_read_once_a_run(self):
+        # Tab Tab lists the scopes; Enter on the empty answer asks the scope
+        # question again, where Tab Tab lists them again, from the scopes
+        # read before: git log runs for the first list only.
+        run = self.start(git=COUNTED_LOG_GIT)
+        self.to_scope(run)
+        asked_again = P_SCOPE.encode() + PASTE_ON
+        for _ in range(2):
+            start = len(run.output)
+            run.write(b"\t\t")
+            run.wait_for_output(lambda o: b"core" in o[start:] and b"ui" in o[start:],
+                                "the list")
+            run.wait_for_editor()
+            start = len(run.output)
+            run.write(b"\r")
+            run.wait_for_output(lambda o: asked_again in o[start:],
+                                "the scope question asked again")
+            run.wait_for_editor()
+        run.write(b"x\r")
+        self.finish(run)
+        self.assert_recorded(run, "feat(x): typo\n\n")
+        self.assertEqual(self.sandbox.read_log("log.runs"), b"log\n")
 
     def test_a_completion_that_no_longer_fits_is_dropped(self):
         run = self.start_read()

@@ -282,6 +282,32 @@ class PastedHeaderTest(support.RealGitRepository, unittest.TestCase):
                                  self.term.settings("before"))
                 self.term.close()
 
+    def test_a_header_pasted_at_another_question_is_its_text(self):
+        # Only the type question reads a paste as a commit's first line;
+        # elsewhere it is the answer's text, and the questions after it start
+        # empty.
+        header = "fix(登录): 修复超时"
+        cases = [
+            # (the question pasted at, the answers typed, the message recorded)
+            (P_SCOPE, ["2", None, "typo"], f"fix({header}): typo\n"),
+            (P_SUBJECT, ["2", "ui", None], f"fix(ui): {header}\n"),
+        ]
+        for at, typed, message in cases:
+            with self.subTest(at=at):
+                self.start()
+                for prompt, answer in zip(self.QUESTIONS, typed + ["", "", ""]):
+                    self.wait_for_answer(prompt, "")
+                    if prompt == at:
+                        self.term.paste(header, bracketed=True)
+                        self.wait_for_answer(prompt, header)
+                        self.term.key("Enter")
+                    else:
+                        self.term.type(answer)
+                self.assertEqual(self.term.exit_status(), 0)
+                recorded = self.git("cat-file", "commit", "HEAD")
+                self.assertEqual(recorded.split(b"\n\n", 1)[1].decode(), message)
+                self.term.close()
+
 
 if __name__ == "__main__":
     unittest.main()
