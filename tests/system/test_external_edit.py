@@ -75,9 +75,9 @@ class ExternalEditTest(support.RealGitRepository, unittest.TestCase):
         with open(self.text_file, "w") as f:
             f.write(text)
 
-    def start(self, **env) -> Terminal:
-        """A run in the repository; `env` sets (None: unsets) the editor
-        variables, which are otherwise unset."""
+    def start(self, setup: str = "", **env) -> Terminal:
+        """A run in the repository after the shell code `setup`; `env` sets
+        (None: unsets) the editor variables, which are otherwise unset."""
         # A run before in the same sandbox left its exit status there.
         status = os.path.join(self.sandbox.root, "status")
         if os.path.exists(status):
@@ -86,7 +86,7 @@ class ExternalEditTest(support.RealGitRepository, unittest.TestCase):
         variables.update(env)
         self.term = Terminal(self.sandbox, width=COLUMNS,
                              env=dict(self.env, **variables),
-                             setup=f"cd {shlex.quote(self.work)}")
+                             setup=f"cd {shlex.quote(self.work)}; {setup}")
         self.addCleanup(self.term.close)
         return self.term
 
@@ -249,6 +249,17 @@ class ExternalEditTest(support.RealGitRepository, unittest.TestCase):
         self.finish(P_BODY)
         self.assertEqual(self.head().decode(),
                          "feat(core): add login check\n\n旧的 old!\n")
+
+    def test_ctrl_x_set_as_the_interrupt_key_interrupts(self):
+        self.start(setup="stty intr ^X", GIT_EDITOR=self.editor)
+        self.answer_up_to(P_BODY)
+        self.term.text("旧的")
+        self.wait_for_answer(P_BODY, "旧的")
+        self.term.keys(*CTRL_X_CTRL_E)
+        self.assertEqual(self.term.exit_status(), 128 + signal.SIGINT)
+        self.assertFalse(os.path.exists(self.sandbox.log_path("args")), "the editor ran")
+        self.assertNotEqual(self.run_git("rev-parse", "-q", "--verify", "HEAD",
+                                         check=False).returncode, 0)
 
     def test_the_terminal_is_handed_over_as_found_and_taken_back(self):
         # This editor leaves the terminal's settings changed behind it.
