@@ -10,23 +10,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "form/commit_types.h"
-#include "form/commit.h"
 #include "commit/message.h"
+#include "form/commit.h"
+#include "form/commit_types.h"
 #include "fuzz_support.h"
 
 namespace {
 
-std::optional<std::string> MaybeAnswer(FuzzedDataProvider& provider) {
-  if (!provider.ConsumeBool()) return std::nullopt;
-  std::string answer = provider.ConsumeRandomLengthString();
-  // An answer left empty is absent, never an empty string.
-  if (answer.empty()) return std::nullopt;
-  return answer;
+// An optional answer: "" is absent.
+std::string MaybeAnswer(FuzzedDataProvider& provider) {
+  if (!provider.ConsumeBool()) return "";
+  return provider.ConsumeRandomLengthString();
 }
 
 // Takes `piece` off the front of `rest`; false when `rest` does not start
@@ -43,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
   commitform::Commit commit;
   commit.Type =
-      &commitform::CommitTypes[provider.ConsumeIntegralInRange<size_t>(
-          0, commitform::CommitTypes.size() - 1)];
+      commitform::CommitTypes[provider.ConsumeIntegralInRange<size_t>(
+                                  0, commitform::CommitTypes.size() - 1)]
+          .Name;
   commit.Scope = provider.ConsumeRandomLengthString();
   commit.Subject = provider.ConsumeRandomLengthString();
   if (commit.Scope.empty()) commit.Scope = "s";
@@ -56,25 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string message = commitform::GenerateCommit(commit);
 
   std::string_view rest = message;
-  FUZZ_CHECK(Take(rest, commit.Type->Name));
+  FUZZ_CHECK(Take(rest, commit.Type));
   FUZZ_CHECK(Take(rest, "("));
   FUZZ_CHECK(Take(rest, commit.Scope));
   FUZZ_CHECK(Take(rest, "): "));
   FUZZ_CHECK(Take(rest, commit.Subject));
   FUZZ_CHECK(Take(rest, "\n\n"));
-  if (commit.Body) {
-    FUZZ_CHECK(Take(rest, *commit.Body));
+  if (!commit.Body.empty()) {
+    FUZZ_CHECK(Take(rest, commit.Body));
     FUZZ_CHECK(Take(rest, "\n\n"));
   }
-  if (commit.BreakingChange) {
+  if (!commit.BreakingChange.empty()) {
     FUZZ_CHECK(Take(rest, "BREAKING CHANGE: "));
-    FUZZ_CHECK(Take(rest, *commit.BreakingChange));
+    FUZZ_CHECK(Take(rest, commit.BreakingChange));
     FUZZ_CHECK(Take(rest, "\n\n"));
   }
-  if (commit.Closes) {
+  if (!commit.Closes.empty()) {
     FUZZ_CHECK(Take(rest, "Closes fix "));
-    FUZZ_CHECK(Take(rest, *commit.Closes));
-    FUZZ_CHECK(message.ends_with(*commit.Closes));
+    FUZZ_CHECK(Take(rest, commit.Closes));
+    FUZZ_CHECK(message.ends_with(commit.Closes));
   } else {
     FUZZ_CHECK(message.ends_with("\n\n"));
   }

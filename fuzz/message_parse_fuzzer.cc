@@ -11,35 +11,33 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "form/commit_types.h"
 #include "base/white_space.h"
-#include "form/commit.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
+#include "form/commit.h"
+#include "form/commit_types.h"
 #include "fuzz_support.h"
 
 namespace {
 
-using commitform::AnswerTexts;
+using commitform::Commit;
 using commitform::Field;
 
 // An answer as the questionnaire gives it: trimmed, and without line breaks
 // when `one_line`.
-std::string Answer(FuzzedDataProvider& provider, bool one_line) {
+std::string TrimmedText(FuzzedDataProvider& provider, bool one_line) {
   std::string answer = provider.ConsumeRandomLengthString();
   if (one_line) std::erase(answer, '\n');
   return std::string(commitform::TrimSpace(answer));
 }
 
-std::optional<std::string> MaybeAnswer(FuzzedDataProvider& provider) {
-  if (!provider.ConsumeBool()) return std::nullopt;
-  std::string answer = Answer(provider, false);
-  if (answer.empty()) return std::nullopt;
-  return answer;
+// An optional answer: "" is absent.
+std::string MaybeAnswer(FuzzedDataProvider& provider) {
+  if (!provider.ConsumeBool()) return "";
+  return TrimmedText(provider, false);
 }
 
 bool Holds(std::string_view text, std::string_view piece) {
@@ -47,29 +45,29 @@ bool Holds(std::string_view text, std::string_view piece) {
 }
 
 // The rules of message_parse.h under which a record comes back exactly.
-bool ComesBack(const commitform::Commit& c) {
+bool ComesBack(const Commit& c) {
   const std::string_view breaking = "BREAKING CHANGE: ";
   const std::string_view closes = "Closes fix ";
   if (Holds(c.Scope, "): ")) return false;
-  if (c.Body) {
-    const std::string& body = *c.Body;
+  {
+    const std::string& body = c.Body;
     if (body.starts_with(breaking) || body.starts_with(closes)) return false;
     if (Holds(body, "\n\nBREAKING CHANGE: ") || Holds(body, "\n\nCloses fix "))
       return false;
   }
-  if (c.BreakingChange && Holds(*c.BreakingChange, "\n\nCloses fix "))
-    return false;
-  if (c.Closes && Holds(*c.Closes, "\n\nBREAKING CHANGE: ")) return false;
+  if (Holds(c.BreakingChange, "\n\nCloses fix ")) return false;
+  if (Holds(c.Closes, "\n\nBREAKING CHANGE: ")) return false;
   return true;
 }
 
 void CheckRecord(FuzzedDataProvider& provider) {
-  commitform::Commit commit;
+  Commit commit;
   commit.Type =
-      &commitform::CommitTypes[provider.ConsumeIntegralInRange<size_t>(
-          0, commitform::CommitTypes.size() - 1)];
-  commit.Scope = Answer(provider, true);
-  commit.Subject = Answer(provider, true);
+      commitform::CommitTypes[provider.ConsumeIntegralInRange<size_t>(
+                                  0, commitform::CommitTypes.size() - 1)]
+          .Name;
+  commit.Scope = TrimmedText(provider, true);
+  commit.Subject = TrimmedText(provider, true);
   if (commit.Scope.empty()) commit.Scope = "s";
   if (commit.Subject.empty()) commit.Subject = "t";
   commit.Body = MaybeAnswer(provider);
@@ -77,14 +75,8 @@ void CheckRecord(FuzzedDataProvider& provider) {
   commit.Closes = MaybeAnswer(provider);
   if (!ComesBack(commit)) return;
 
-  const AnswerTexts got =
-      commitform::ParseMessage(commitform::GenerateCommit(commit));
-  FUZZ_CHECK(got[Field::kType] == commit.Type->Name);
-  FUZZ_CHECK(got[Field::kScope] == commit.Scope);
-  FUZZ_CHECK(got[Field::kSubject] == commit.Subject);
-  FUZZ_CHECK(got[Field::kBody] == commit.Body.value_or(""));
-  FUZZ_CHECK(got[Field::kBreakingChange] == commit.BreakingChange.value_or(""));
-  FUZZ_CHECK(got[Field::kCloses] == commit.Closes.value_or(""));
+  FUZZ_CHECK(commitform::ParseMessage(commitform::GenerateCommit(commit)) ==
+             commit);
 }
 
 bool Trimmed(std::string_view text) {
@@ -105,7 +97,7 @@ bool Trimmed(std::string_view text) {
 }
 
 void CheckAnyBytes(std::string_view message) {
-  const AnswerTexts got = commitform::ParseMessage(message);
+  const Commit got = commitform::ParseMessage(message);
   const std::string& type = got[Field::kType];
   FUZZ_CHECK(type.empty() ||
              std::any_of(commitform::CommitTypes.begin(),

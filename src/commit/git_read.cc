@@ -88,14 +88,6 @@ std::optional<std::string_view> ScopeOfSubject(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string> ReadHeadMessage(GitRunner& git) {
-  // The raw message, turned into UTF-8 from the encoding it was recorded in,
-  // with no line after it ("format:" separates, and there is one commit).
-  return git.Read(ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
-                           "--pretty=format:%B", "HEAD", "--"},
-                          {kNoSignatures}));
-}
-
 std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name) {
   std::optional<std::string> path = git.Read(
       ReadUse({"rev-parse", "--path-format=absolute", "--git-path", name}));
@@ -114,6 +106,9 @@ std::optional<std::string> ReadGitEditor(GitRunner& git) {
 }
 
 std::optional<HeadCommit> ReadHeadCommit(GitRunner& git) {
+  // The time, then the raw message turned into UTF-8 from the encoding it
+  // was recorded in, with no line after it ("format:" separates, and there
+  // is one commit).
   std::optional<std::string> text =
       git.Read(ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
                         "--pretty=format:%ct%n%B", "HEAD", "--"},
@@ -132,12 +127,6 @@ std::optional<HeadCommit> ReadHeadCommit(GitRunner& git) {
     return std::nullopt;
   }
   return head;
-}
-
-std::vector<std::string> ReadRecentScopes(GitRunner& git) {
-  std::optional<std::string> log = git.Read(RecentScopesUse());
-  if (!log) return {};
-  return ScopesOfLog(*log);
 }
 
 std::unique_ptr<RecentScopesRead> RecentScopesRead::Start(GitRunner& git) {

@@ -22,10 +22,6 @@ namespace commitform {
 // waited for. Settings of each read keep user configuration from changing
 // what is read.
 
-// The message of HEAD as recorded, but in UTF-8 whatever encoding it was
-// recorded in.
-std::optional<std::string> ReadHeadMessage(GitRunner& git);
-
 // The absolute path of `name` in the repository's git directory, as git
 // names it (git rev-parse --git-path), so that a linked worktree gets its
 // own.
@@ -38,21 +34,16 @@ std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name);
 std::optional<std::string> ReadGitEditor(GitRunner& git);
 
 // HEAD's committer time in seconds since the epoch, and its message as
-// ReadHeadMessage reads it.
+// recorded, but in UTF-8 whatever encoding it was recorded in.
 struct HeadCommit {
   long long time = 0;
   std::string message;
 };
 std::optional<HeadCommit> ReadHeadCommit(GitRunner& git);
 
-// The scopes used by the last 1000 commits reachable from HEAD, as
-// ScopesFromSubjects gives them; empty when there are none or the read
-// fails.
-std::vector<std::string> ReadRecentScopes(GitRunner& git);
-
-// ReadRecentScopes run beside the caller, who waits for fd() with whatever
-// else it waits for. Dropped before it is done, the read is ended, without
-// waiting for it.
+// The scopes used by the last 1000 commits reachable from HEAD, read beside
+// the caller, who waits for fd() with whatever else it waits for. Dropped
+// before it is done, the read is ended, without waiting for it.
 class RecentScopesRead {
  public:
   // nullptr where git cannot be found or started: there are no scopes then.
@@ -60,8 +51,9 @@ class RecentScopesRead {
 
   // Readable when Continue() has something to take.
   int fd() const { return git_->fd(); }
-  // Takes what git has written so far, without waiting; the scopes once it
-  // has finished (as ReadRecentScopes gives them), nullopt until then.
+  // Takes what git has written so far, without waiting; nullopt until git
+  // has finished, then the scopes as ScopesFromSubjects gives them: empty
+  // when there are none or the read failed.
   std::optional<std::vector<std::string>> Continue();
 
   explicit RecentScopesRead(std::unique_ptr<StartedProgram> git)

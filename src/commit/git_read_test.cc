@@ -97,11 +97,8 @@ class GitReadTest : public testing_util::FakeGitTest {
 // The settings every read of the log is run with, as the fake git records
 // them.
 constexpr std::string_view kQuietLogSettings =
-    "GIT_CONFIG_COUNT=2\n"
-    "GIT_CONFIG_KEY_0=core.warnAmbiguousRefs\n"
-    "GIT_CONFIG_KEY_1=log.showSignature\n"
-    "GIT_CONFIG_VALUE_0=false\n"
-    "GIT_CONFIG_VALUE_1=false\n";
+    "GIT_CONFIG_PARAMETERS='core.warnAmbiguousRefs=false' "
+    "'log.showSignature=false'\n";
 
 // Writes what `call` writes to this process's standard output and standard
 // error to a file, and returns it.
@@ -126,26 +123,40 @@ std::string OwnOutputOf(const std::function<void()>& call,
   return text.str();
 }
 
+// The recent scopes as the program reads them, beside the caller: none
+// when git cannot be started.
+std::vector<std::string> RecentScopesOf(GitRunner& git) {
+  std::unique_ptr<RecentScopesRead> read = RecentScopesRead::Start(git);
+  if (read == nullptr) return {};
+  std::optional<std::vector<std::string>> scopes;
+  while (!(scopes = read->Continue())) {
+    pollfd ready = {read->fd(), POLLIN, 0};
+    if (poll(&ready, 1, 10000) != 1) return {"(no end)"};
+  }
+  return *scopes;
+}
+
 // Only git's standard output is read: what the environment has it trace, and
 // its warnings, go to its standard error and stay out of the answers.
-TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
+TEST_F(GitReadTest, HeadCommitIsReadFromStandardOutputAlone) {
   WriteGit(
       "echo '12:00:00.000 trace: git log' >&2\n"
       "echo 'warning: z is deprecated' >&2\n"
-      "printf 'feat(x): y\\n\\nbody\\n'");
-  std::optional<std::string> message;
+      "printf '1767225600\\nfeat(x): y\\n\\nbody\\n'");
+  std::optional<HeadCommit> head;
   const std::string shown = OwnOutputOf(
       [&] {
         GitRunner git = Git(dir_.Path("bin"));
-        message = ReadHeadMessage(git);
+        head = ReadHeadCommit(git);
       },
       dir_.Path("shown"));
-  ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(*message, "feat(x): y\n\nbody\n");
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head->time, 1767225600);
+  EXPECT_EQ(head->message, "feat(x): y\n\nbody\n");
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
             "--no-pager\nlog\n-n\n1\n--no-color\n"
-            "--encoding=UTF-8\n--pretty=format:%B\nHEAD\n--\n");
+            "--encoding=UTF-8\n--pretty=format:%ct%n%B\nHEAD\n--\n");
   EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
@@ -158,7 +169,7 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
   const std::string shown = OwnOutputOf(
       [&] {
         GitRunner git = Git(dir_.Path("bin"));
-        scopes = ReadRecentScopes(git);
+        scopes = RecentScopesOf(git);
       },
       dir_.Path("shown"));
   EXPECT_EQ(scopes, (std::vector<std::string>{"b", "a"}));
@@ -170,7 +181,7 @@ TEST_F(GitReadTest, RecentScopesAreReadQuietlyFromTheLog) {
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
 
-// The same read beside the caller: taken as it comes, through the
+// The read beside the caller takes what git writes as it comes, through the
 // descriptor the caller waits for; a failed run reads as no scopes.
 TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
   const std::string log = "printf 'fix(a): 1\\nfeat(b): 2\\n'; sleep 0.1; ";
@@ -219,7 +230,7 @@ TEST_F(GitReadTest, TheEditorIsTheOneGitNames) {
 // Every way a read can fail reads as nothing, whatever git printed.
 TEST_F(GitReadTest, FailuresReadAsNothing) {
   // What a working git prints, for either read.
-  const std::string object = "echo 'fix(a): b'";
+  const std::string object = "printf '1767225600\\nfix(a): b\\n'";
   const std::string bin = dir_.Path("bin");
   const std::string relative_bin =
       std::filesystem::relative(bin, std::filesystem::current_path()).string();
@@ -243,16 +254,16 @@ TEST_F(GitReadTest, FailuresReadAsNothing) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.Path("bin/git"));
     if (!c.git.empty()) WriteGit(c.git, c.mode);
-    std::optional<std::string> message;
+    std::optional<HeadCommit> head;
     std::vector<std::string> scopes = {"unset"};
     const std::string shown = OwnOutputOf(
         [&] {
           GitRunner git = Git(c.search_path);
-          message = ReadHeadMessage(git);
-          scopes = ReadRecentScopes(git);
+          head = ReadHeadCommit(git);
+          scopes = RecentScopesOf(git);
         },
         dir_.Path("shown"));
-    EXPECT_FALSE(message.has_value()) << *message;
+    EXPECT_FALSE(head.has_value()) << head->message;
     EXPECT_EQ(scopes, std::vector<std::string>{});
     EXPECT_EQ(shown, "");
   }

@@ -29,16 +29,21 @@ namespace commitform {
 //                     whatever else it waits for (the check beside the first
 //                     question, the scopes read beside the editor).
 // A use that is tried again (while another git holds the index, say) is
-// simply handed over again: git is not looked for a second time.
+// simply handed over again: git is not looked for a second time. A read of
+// the editor git would start, for example:
+//
+//   GitUse EditorUse() { return {{"var", "GIT_EDITOR"}, {}, true}; }
+//   std::optional<std::string> editor = ProcessGit().Read(EditorUse());
 
 // What sets one run of git apart from another.
 struct GitUse {
   // The arguments after argument zero, exactly as git receives them.
   std::vector<std::string> arguments;
   // Settings this use needs whatever the user's configuration says. They
-  // reach git through its environment, after the user's own settings, which
-  // still reach git; the argument list stays as written above. The texts
-  // must outlive the run (they are usually constants).
+  // reach git through its environment (WithGitSettings) and win over the
+  // user's, wherever those come from; the user's other settings still reach
+  // git, and the argument list stays as written above. The texts must
+  // outlive the run (they are usually constants).
   std::vector<GitSetting> settings;
   // Only git's standard output is wanted: its standard error (warnings,
   // traces the environment asks for) goes to /dev/null instead of joining

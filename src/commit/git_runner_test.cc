@@ -33,8 +33,8 @@ class GitRunnerTest : public testing_util::FakeGitTest {
   }
 };
 
-// The argument list is the use's, after "git"; its settings come after the
-// user's own through the environment; standard error joins the output
+// The argument list is the use's, after "git"; its settings come through
+// the environment, beside the user's own; standard error joins the output
 // unless only the output is wanted.
 TEST_F(GitRunnerTest, RunsTheUseAsDescribed) {
   WriteGit("echo out; echo err >&2; exit 3");
@@ -51,13 +51,10 @@ TEST_F(GitRunnerTest, RunsTheUseAsDescribed) {
     EXPECT_EQ(Recorded("argv"), "log\n--format=%s\na b\n");
     EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
     EXPECT_EQ(Recorded("env"),
-              "GIT_CONFIG_COUNT=3\n"
+              "GIT_CONFIG_COUNT=1\n"
               "GIT_CONFIG_KEY_0=user.name\n"
-              "GIT_CONFIG_KEY_1=a.b\n"
-              "GIT_CONFIG_KEY_2=c.d\n"
-              "GIT_CONFIG_VALUE_0=U\n"
-              "GIT_CONFIG_VALUE_1=1\n"
-              "GIT_CONFIG_VALUE_2=x y\n");
+              "GIT_CONFIG_PARAMETERS='a.b=1' 'c.d=x y'\n"
+              "GIT_CONFIG_VALUE_0=U\n");
   }
 }
 

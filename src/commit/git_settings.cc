@@ -1,6 +1,5 @@
 #include "commit/git_settings.h"
 
-#include <algorithm>
 #include <optional>
 
 extern char** environ;
@@ -8,53 +7,97 @@ extern char** environ;
 namespace commitform {
 namespace {
 
-constexpr std::string_view kCountName = "GIT_CONFIG_COUNT";
+constexpr std::string_view kParametersName = "GIT_CONFIG_PARAMETERS";
 
 std::string_view NameOf(std::string_view entry) {
   return entry.substr(0, entry.find('='));
 }
 
-// The number of settings the user passes already; nullopt when git would
-// refuse the count. Empty counts as none, as git reads it.
-std::optional<size_t> UserCount(const std::vector<std::string>& environment) {
-  for (const std::string& entry : environment) {
-    if (NameOf(entry) != kCountName) continue;
-    const std::string_view value =
-        std::string_view(entry).substr(kCountName.size() + 1);
-    size_t count = 0;
-    for (char c : value) {
-      if (c < '0' || c > '9' || count > 100000) return std::nullopt;
-      count = count * 10 + static_cast<size_t>(c - '0');
+// White space as git's reading of the list sees it (the C locale's).
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+// Steps over one quoted word at the start of `text` as git reads it: a
+// quote, anything up to the next quote, and more of the same joined by \'
+// or \! between them. False when the word is not closed.
+bool SkipQuoted(std::string_view& text) {
+  if (!text.starts_with('\'')) return false;
+  for (;;) {
+    const size_t close = text.find('\'', 1);
+    if (close == std::string_view::npos) return false;
+    text.remove_prefix(close + 1);
+    if (text.size() >= 3 && text[0] == '\\' &&
+        (text[1] == '\'' || text[1] == '!') && text[2] == '\'') {
+      text.remove_prefix(2);  // on to the quote that opens the next part
+      continue;
     }
-    return count;
+    return true;
   }
-  return 0;
+}
+
+// `text` quoted as a word of the list: inside quotes, with each quote and
+// exclamation mark written outside them.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '!') {
+      quoted += "'\\";
+      quoted += c;
+      quoted += '\'';
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
 }
 
 }  // namespace
 
+bool GitReadsParameters(std::string_view parameters) {
+  while (!parameters.empty()) {
+    if (!SkipQuoted(parameters)) return false;  // the key, or 'key=value'
+    if (parameters.starts_with('=')) {
+      parameters.remove_prefix(1);
+      // A value, or none for a setting that is only named (true).
+      if (parameters.starts_with('\'') && !SkipQuoted(parameters)) {
+        return false;
+      }
+    }
+    if (!parameters.empty() && !IsSpace(parameters.front())) return false;
+    while (!parameters.empty() && IsSpace(parameters.front())) {
+      parameters.remove_prefix(1);
+    }
+  }
+  return true;
+}
+
 std::vector<std::string> WithGitSettings(std::vector<std::string> environment,
                                          std::span<const GitSetting> settings) {
-  const std::optional<size_t> user = UserCount(environment);
-  if (!user || settings.empty()) return environment;
-  std::vector<std::string> added;
-  for (size_t i = 0; i < settings.size(); ++i) {
-    const std::string n = std::to_string(*user + i);
-    added.push_back("GIT_CONFIG_KEY_" + n + "=" + std::string(settings[i].key));
-    added.push_back("GIT_CONFIG_VALUE_" + n + "=" +
-                    std::string(settings[i].value));
+  if (settings.empty()) return environment;
+  std::string* parameters = nullptr;
+  for (std::string& entry : environment) {
+    if (NameOf(entry) == kParametersName) {
+      parameters = &entry;
+      break;
+    }
   }
-  // Entries of the same names beyond the user's count are not git's yet, but
-  // would shadow the added ones.
-  std::erase_if(environment, [&](const std::string& entry) {
-    const std::string_view name = NameOf(entry);
-    return name == kCountName ||
-           std::any_of(added.begin(), added.end(),
-                       [&](const std::string& a) { return NameOf(a) == name; });
-  });
-  environment.push_back(std::string(kCountName) + "=" +
-                        std::to_string(*user + settings.size()));
-  environment.insert(environment.end(), added.begin(), added.end());
+  if (parameters == nullptr) {
+    parameters = &environment.emplace_back(std::string(kParametersName) + "=");
+  }
+  const std::string_view given =
+      std::string_view(*parameters).substr(kParametersName.size() + 1);
+  if (!GitReadsParameters(given)) return environment;
+  // Each as 'key=value', which every git that reads the list reads.
+  std::string added;
+  for (const GitSetting& setting : settings) {
+    if (!given.empty() || !added.empty()) added += ' ';
+    added +=
+        Quoted(std::string(setting.key) + "=" + std::string(setting.value));
+  }
+  parameters->append(added);
   return environment;
 }
 

@@ -23,14 +23,22 @@ inline constexpr GitSetting kCommitSettings[] = {
     {"i18n.commitEncoding", "UTF-8"},
 };
 
-// `environment` ("NAME=value" entries) with `settings` added through
-// GIT_CONFIG_COUNT, GIT_CONFIG_KEY_<n> and GIT_CONFIG_VALUE_<n>, after the
-// user's own, which keep their numbers and still reach git; the later
-// settings win. This keeps git's argument list as it is. Left unchanged
-// when GIT_CONFIG_COUNT holds anything but decimal digits: git refuses that
+// `environment` ("NAME=value" entries) with `settings` added where git reads
+// configuration last of all: GIT_CONFIG_PARAMETERS, where `git -c` leaves
+// its options for the gits it starts, after the entries already there. So
+// they win over every file (system, global, repository, and what those
+// include), over GIT_CONFIG_COUNT whatever form its count takes, and over
+// the user's own `git -c`; the user's other settings still reach git, and
+// git's argument list stays as it is. Left unchanged when
+// GIT_CONFIG_PARAMETERS holds what git cannot read: git refuses that
 // itself, whatever is added.
 std::vector<std::string> WithGitSettings(std::vector<std::string> environment,
                                          std::span<const GitSetting> settings);
+
+// Whether git reads `parameters` as a list of settings: each entry quoted
+// as `git -c` quotes it ('key=value', 'key'='value' or 'key'=, a quote
+// inside written '\''), entries apart by white space, none before the first.
+bool GitReadsParameters(std::string_view parameters);
 
 // This process's environment, entry by entry.
 std::vector<std::string> ProcessEnvironment();

@@ -14,7 +14,10 @@ namespace commitform {
 //   BREAKING CHANGE: <text>\n\n      if there is a breaking change
 //   Closes fix <closes>              if there are closed issues, no line feed
 //
-// Answers are inserted exactly as given; nothing in them is interpreted.
+// Answers are inserted exactly as given; nothing in them is interpreted. A
+// paragraph's answer that is "" is absent, and left out with its prefix; the
+// type, scope and subject are laid out whatever they hold (the type by its
+// name).
 std::string GenerateCommit(const Commit& commit);
 
 }  // namespace commitform

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "form/commit_types.h"
 #include "base/white_space.h"
+#include "form/commit_types.h"
 
 namespace commitform {
 namespace {
@@ -34,7 +34,7 @@ size_t FindParagraph(std::string_view text, std::string_view prefix) {
 }
 
 // Fills type, scope and subject from the first line.
-void ParseHeader(std::string_view line, AnswerTexts* answers) {
+void ParseHeader(std::string_view line, Commit* answers) {
   for (const CommitType& type : CommitTypes) {
     if (!line.starts_with(type.Name)) continue;
     std::string_view rest = line.substr(type.Name.size());
@@ -67,7 +67,7 @@ struct Footer {
 // Fills the paragraphs from what follows the header line: the footers are
 // found by their prefixes, each runs up to the next one found (or to the
 // end), and what comes before the first is the paragraph without a prefix.
-void ParseParagraphs(std::string_view rest, AnswerTexts* answers) {
+void ParseParagraphs(std::string_view rest, Commit* answers) {
   std::vector<Footer> footers;
   const FieldLayout* plain = nullptr;
   for (const FieldLayout& layout : kFieldLayouts) {
@@ -95,8 +95,8 @@ void ParseParagraphs(std::string_view rest, AnswerTexts* answers) {
 
 }  // namespace
 
-AnswerTexts ParseMessage(std::string_view message) {
-  AnswerTexts answers;
+Commit ParseMessage(std::string_view message) {
+  Commit answers;
   message.remove_prefix(
       std::min(message.find_first_not_of('\n'), message.size()));
   const size_t header_end = message.find('\n');

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "form/message_fields.h"
+#include "form/commit.h"
 
 namespace commitform {
 
@@ -34,7 +34,7 @@ namespace commitform {
 // the closed issues no "\n\nBREAKING CHANGE: ". Answers outside these rules
 // can lay out the same message as other answers do; this reading is one of
 // them.
-AnswerTexts ParseMessage(std::string_view message);
+Commit ParseMessage(std::string_view message);
 
 }  // namespace commitform
 

@@ -11,24 +11,16 @@
 #include "commit/message.h"
 #include "form/commit.h"
 #include "form/commit_types.h"
+#include "support/commit_print.h"
 
 namespace commitform {
-
-// Failures show the answers, not the bytes of the record.
-void PrintTo(const AnswerTexts& a, std::ostream* os) {
-  *os << "{type \"" << a[Field::kType] << "\", scope \"" << a[Field::kScope]
-      << "\", subject \"" << a[Field::kSubject] << "\", body \""
-      << a[Field::kBody] << "\", breaking change \""
-      << a[Field::kBreakingChange] << "\", closes \"" << a[Field::kCloses]
-      << "\"}";
-}
 
 namespace {
 
 struct ParseCase {
   std::string name;
   std::string message;
-  AnswerTexts answers;  // type, scope, subject, body, breaking, closes
+  Commit answers;  // type, scope, subject, body, breaking, closes
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
@@ -37,7 +29,7 @@ class ParseMessageTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseMessageTest, Answers) {
   const ParseCase& c = GetParam();
-  const AnswerTexts got = ParseMessage(c.message);
+  const Commit got = ParseMessage(c.message);
   EXPECT_EQ(got[Field::kType], c.answers[Field::kType]);
   EXPECT_EQ(got[Field::kScope], c.answers[Field::kScope]);
   EXPECT_EQ(got[Field::kSubject], c.answers[Field::kSubject]);
@@ -188,16 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
-// The answers of a record, as the parse gives them back.
-AnswerTexts TextsOf(const Commit& commit) {
-  return {std::string(commit.Type->Name),
-          commit.Scope,
-          commit.Subject,
-          commit.Body.value_or(""),
-          commit.BreakingChange.value_or(""),
-          commit.Closes.value_or("")};
-}
-
 // What git's default clean-up of a message given with -F makes of it:
 // trailing white space of each line removed, runs of blank lines merged into
 // one, blank lines at both ends removed, and a line feed at the end.
@@ -245,19 +227,20 @@ TEST(ParseMessagePropertyTest, RecordsComeBackFromTheirMessage) {
       "s", "登录", "a(b)", "x):y", "(", "a ) :b", "BREAKING CHANGE: x"};
   const std::vector<std::string> subjects = {"t", "Init(): 空指针", "a: b",
                                              "Closes fix 1", "\xff\t(x)"};
-  const std::vector<std::optional<std::string>> bodies = {
-      std::nullopt,
+  // "" is absent.
+  const std::vector<std::string> bodies = {
+      "",
       "b",
       "one\ntwo\n\n\nthree",
       "影响注册流程。\n\n另见文档",
       "x\nBREAKING CHANGE: not a footer\nCloses fix 2",
       "(a): b\r\n\n\tc",
   };
-  const std::vector<std::optional<std::string>> breaking_changes = {
-      std::nullopt, "c", "c\n\nmore\nlines", "BREAKING CHANGE: again",
+  const std::vector<std::string> breaking_changes = {
+      "", "c", "c\n\nmore\nlines", "BREAKING CHANGE: again",
       "x\n\nBREAKING CHANGE: y"};
-  const std::vector<std::optional<std::string>> closes = {
-      std::nullopt, "#1", "#1\n\nCloses fix #2", "第3号\nCloses fix 4"};
+  const std::vector<std::string> closes = {"", "#1", "#1\n\nCloses fix #2",
+                                           "第3号\nCloses fix 4"};
 
   int checked = 0;
   for (const CommitType& type : CommitTypes) {
@@ -266,13 +249,16 @@ TEST(ParseMessagePropertyTest, RecordsComeBackFromTheirMessage) {
         for (const auto& body : bodies) {
           for (const auto& breaking : breaking_changes) {
             for (const auto& closed : closes) {
-              Commit commit{&type, scope, subject, body, breaking, closed};
-              const std::string message = GenerateCommit(commit);
-              const AnswerTexts want = TextsOf(commit);
+              const Commit want{std::string(type.Name),
+                                scope,
+                                subject,
+                                body,
+                                breaking,
+                                closed};
+              const std::string message = GenerateCommit(want);
               ASSERT_EQ(ParseMessage(message), want) << message;
-              const std::vector<std::string> answers = {
-                  scope, subject, want[Field::kBody],
-                  want[Field::kBreakingChange], want[Field::kCloses]};
+              const std::vector<std::string> answers = {scope, subject, body,
+                                                        breaking, closed};
               if (std::all_of(answers.begin(), answers.end(), [](auto& a) {
                     return a.empty() || KeptByCleanUp(a);
                   })) {
@@ -288,30 +274,29 @@ TEST(ParseMessagePropertyTest, RecordsComeBackFromTheirMessage) {
   EXPECT_GT(checked, 0);
 }
 
-// The texts a run's questions give come back from the message laid out from
-// their record, each in its own field.
-TEST(ParseMessagePropertyTest, AnswersComeBackThroughTheRecord) {
-  const AnswerTexts cases[] = {
+// The answers a run's questions give come back from the message laid out
+// from them, each in its own field.
+TEST(ParseMessagePropertyTest, AnswersComeBackThroughTheMessage) {
+  const Commit cases[] = {
       {"feat", "ui", "add", "", "", ""},
       {"fix", "登录", "修复超时", "正文", "", "#1"},
       {"docs", "s", "t", "", "接口改名", ""},
       {"chore", "build", "bump", "", "", "#2"},
       {"perf", "io", "批量", "b", "c", "d"},
   };
-  for (const AnswerTexts& texts : cases) {
-    SCOPED_TRACE(testing::PrintToString(texts));
-    EXPECT_EQ(ParseMessage(GenerateCommit(CommitFromAnswers(texts))), texts);
+  for (const Commit& answers : cases) {
+    SCOPED_TRACE(testing::PrintToString(answers));
+    EXPECT_EQ(ParseMessage(GenerateCommit(answers)), answers);
   }
 }
 
 // A record outside the rules of message_parse.h: its message is also that of
 // another record, and that is the one read back.
 TEST(ParseMessagePropertyTest, AmbiguousRecordsReadAsTheirTwin) {
-  Commit with_body{&CommitTypes[0],           "s",          "t",
-                   "a\n\nBREAKING CHANGE: b", std::nullopt, std::nullopt};
-  Commit with_footer{&CommitTypes[0], "s", "t", "a", "b", std::nullopt};
+  const Commit with_body{"feat", "s", "t", "a\n\nBREAKING CHANGE: b", "", ""};
+  const Commit with_footer{"feat", "s", "t", "a", "b", ""};
   ASSERT_EQ(GenerateCommit(with_body), GenerateCommit(with_footer));
-  EXPECT_EQ(ParseMessage(GenerateCommit(with_body)), TextsOf(with_footer));
+  EXPECT_EQ(ParseMessage(GenerateCommit(with_body)), with_footer);
 }
 
 }  // namespace

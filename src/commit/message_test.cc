@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "form/commit.h"
@@ -16,9 +15,9 @@ struct MessageCase {
   size_t type;  // index into CommitTypes
   std::string scope;
   std::string subject;
-  std::optional<std::string> body;
-  std::optional<std::string> breaking_change;
-  std::optional<std::string> closes;
+  std::string body;  // "" is absent
+  std::string breaking_change;
+  std::string closes;
   std::string message;
 };
 
@@ -26,18 +25,17 @@ class GenerateCommitTest : public testing::TestWithParam<MessageCase> {};
 
 TEST_P(GenerateCommitTest, ExactBytes) {
   const MessageCase& c = GetParam();
-  Commit commit;
-  commit.Type = &CommitTypes[c.type];
-  commit.Scope = c.scope;
-  commit.Subject = c.subject;
-  commit.Body = c.body;
-  commit.BreakingChange = c.breaking_change;
-  commit.Closes = c.closes;
+  const Commit commit = {std::string(CommitTypes[c.type].Name),
+                         c.scope,
+                         c.subject,
+                         c.body,
+                         c.breaking_change,
+                         c.closes};
   EXPECT_EQ(GenerateCommit(commit), c.message);
 }
 
 constexpr size_t kFeat = 0, kFix = 1, kDocs = 2, kChore = 7;
-const std::nullopt_t kAbsent = std::nullopt;
+constexpr const char* kAbsent = "";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, GenerateCommitTest,
@@ -75,22 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MessageCase>& info) {
       return info.param.name;
     });
-
-// The record of a run's texts: the type is the table's own entry of that
-// name, each text goes to its own field, and an empty optional one is absent.
-TEST(CommitFromAnswersTest, EachTextGoesToItsField) {
-  const Commit commit =
-      CommitFromAnswers({"refactor", "core", "split", "", "gone", "#3"});
-  EXPECT_EQ(commit.Type, &CommitTypes[4]);
-  EXPECT_EQ(commit.Scope, "core");
-  EXPECT_EQ(commit.Subject, "split");
-  EXPECT_EQ(commit.Body, kAbsent);
-  EXPECT_EQ(commit.BreakingChange, "gone");
-  EXPECT_EQ(commit.Closes, "#3");
-  EXPECT_EQ(
-      GenerateCommit(CommitFromAnswers({"perf", "io", "batch", "why", "", ""})),
-      "perf(io): batch\n\nwhy\n\n");
-}
 
 }  // namespace
 }  // namespace commitform

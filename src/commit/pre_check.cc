@@ -41,11 +41,6 @@ GitUse CheckUse(bool amend, bool sign) {
   return use;
 }
 
-std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
-                                                const GitEnvironment& env) {
-  return CommitCheck(amend, sign, env).Finish();
-}
-
 // What git lists for a commit it would make is collected whole and shown only
 // when git says no: it is not wanted before the questions.
 CommitCheck::CommitCheck(bool amend, bool sign, const GitEnvironment& env)

@@ -24,22 +24,18 @@ GitUse CheckUse(bool amend, bool sign);
 // Asks git whether the commit can be made in the repository's present state,
 // before any question is asked: git's own rules decide (a merge in
 // progress, an unborn branch, amending without a commit). One run of git
-// for CheckUse by `env.git`, standard input on /dev/null, no hook. nullopt when
-// it can; otherwise what the run ends with: git's trimmed words written to
-// `env.out` and git's status, or, when git did not run to its end, the failure
-// and status GitCommit would give.
-std::optional<GitCommitResult> CheckCommittable(bool amend, bool sign,
-                                                const GitEnvironment& env);
-
-// CheckCommittable in two steps, so that other reads can run beside it: the
-// constructor starts git, Finish waits for it and gives what
-// CheckCommittable gives. `*env.out` must outlive it.
+// for CheckUse by `env.git`, standard input on /dev/null, no hook. In two
+// steps, so that other reads can run beside it: the constructor starts git,
+// Finish waits for it. `*env.out` must outlive it.
 class CommitCheck {
  public:
   CommitCheck(bool amend, bool sign, const GitEnvironment& env);
   CommitCheck(const CommitCheck&) = delete;
   CommitCheck& operator=(const CommitCheck&) = delete;
 
+  // nullopt when the commit can be made; otherwise what the run ends with:
+  // git's trimmed words written to `env.out` and git's status, or, when git
+  // did not run to its end, the failure and status GitCommit would give.
   std::optional<GitCommitResult> Finish();
 
  private:

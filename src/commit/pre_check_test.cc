@@ -39,7 +39,7 @@ class PreCheckTest : public testing_util::FakeGitTest {
                   {"PATH=/usr/bin:/bin", "GIT_CONFIG_COUNT=1",
                    "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=U"});
     GitEnvironment env = {dir_.Path("bin"), &git, nullptr, &out_};
-    return CheckCommittable(amend, sign, env);
+    return CommitCheck(amend, sign, env).Finish();
   }
 
   TextOutput out_;
@@ -57,19 +57,12 @@ TEST_F(PreCheckTest, AsksForADryRunWithTheRunsOptions) {
   // The user's settings first, then the commit's and those that keep the
   // answer plain.
   EXPECT_EQ(Recorded("env"),
-            "GIT_CONFIG_COUNT=6\n"
+            "GIT_CONFIG_COUNT=1\n"
             "GIT_CONFIG_KEY_0=user.name\n"
-            "GIT_CONFIG_KEY_1=commit.cleanup\n"
-            "GIT_CONFIG_KEY_2=i18n.commitEncoding\n"
-            "GIT_CONFIG_KEY_3=color.status\n"
-            "GIT_CONFIG_KEY_4=status.aheadBehind\n"
-            "GIT_CONFIG_KEY_5=status.submoduleSummary\n"
-            "GIT_CONFIG_VALUE_0=U\n"
-            "GIT_CONFIG_VALUE_1=whitespace\n"
-            "GIT_CONFIG_VALUE_2=UTF-8\n"
-            "GIT_CONFIG_VALUE_3=never\n"
-            "GIT_CONFIG_VALUE_4=false\n"
-            "GIT_CONFIG_VALUE_5=false\n");
+            "GIT_CONFIG_PARAMETERS='commit.cleanup=whitespace' "
+            "'i18n.commitEncoding=UTF-8' 'color.status=never' "
+            "'status.aheadBehind=false' 'status.submoduleSummary=false'\n"
+            "GIT_CONFIG_VALUE_0=U\n");
 }
 
 TEST_F(PreCheckTest, ARefusalEndsTheRunAsGitCommitWould) {

@@ -202,7 +202,7 @@ class Child {
     for (;;) {
       int timeout = -1;
       const bool watch = watching_ && !ended_;
-      if (ended_ && owed_ == 0) {
+      if (ended_ && unread_at_exit_ == 0) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(stop_at_ -
                                                                  Clock::now());
         if (left.count() <= 0) return;
@@ -222,7 +222,7 @@ class Child {
             [&] { return read(read_fd_, chunk, sizeof chunk); });
         if (n > 0) {
           const auto size = static_cast<size_t>(n);
-          owed_ -= std::min(owed_, size);
+          unread_at_exit_ -= std::min(unread_at_exit_, size);
           sink.Take(std::string_view(chunk, size));
         } else if (n == 0 || errno != EAGAIN) {
           return;  // the pipe has ended
@@ -230,7 +230,7 @@ class Child {
       }
       if (watch && (!watch_fd || fds[1].revents != 0)) {
         if (Reap(WNOHANG)) {
-          owed_ = PendingBytes(read_fd_);
+          unread_at_exit_ = PendingBytes(read_fd_);
           stop_at_ = Clock::now() + read_after_exit;
           if (exited) exited();
         }
@@ -271,7 +271,8 @@ class Child {
   bool ended_ = false;    // the child has been reaped
   int wait_status_ = 0;
   int wait_error_ = 0;
-  size_t owed_ = 0;  // bytes that were in the pipe when the child exited
+  size_t unread_at_exit_ =
+      0;  // bytes that were in the pipe when the child exited
   Clock::time_point stop_at_;
 };
 
@@ -312,7 +313,7 @@ std::vector<pid_t>& Unreaped() {
   return pids;
 }
 
-void ReapGone() {
+void ReapEndedKilled() {
   std::vector<pid_t>& pids = Unreaped();
   std::erase_if(pids, [](pid_t pid) {
     int status;
@@ -326,7 +327,7 @@ Status StartProgram(const std::string& path,
                     const std::vector<std::string>& argv,
                     std::unique_ptr<StartedProgram>* started,
                     const ChildSetup& setup) {
-  ReapGone();
+  ReapEndedKilled();
   SpawnedChild spawned;
   if (Status s = SpawnWithPipe(path, argv, setup, /*nonblocking_output=*/true,
                                /*watch_exit=*/false, &spawned);
@@ -344,7 +345,7 @@ StartedProgram::~StartedProgram() {
   kill(pid_, SIGKILL);
   int status;
   if (waitpid(pid_, &status, WNOHANG) == 0) Unreaped().push_back(pid_);
-  ReapGone();
+  ReapEndedKilled();
 }
 
 bool StartedProgram::Continue(OutputSink& sink) {

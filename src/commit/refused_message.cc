@@ -32,12 +32,12 @@ bool IsGitSpace(char c) {
 // The message laid out again from the answers read back from it; nullopt
 // when they are not answers this program could have been given.
 std::optional<std::string> LaidOutAgain(std::string_view message) {
-  AnswerTexts answers = ParseMessage(message);
-  if (CommitTypeNamed(answers[Field::kType]) == nullptr ||
-      answers[Field::kScope].empty() || answers[Field::kSubject].empty()) {
+  const Commit answers = ParseMessage(message);
+  if (answers.TypeEntry() == nullptr || answers.Scope.empty() ||
+      answers.Subject.empty()) {
     return std::nullopt;
   }
-  return GenerateCommit(CommitFromAnswers(std::move(answers)));
+  return GenerateCommit(answers);
 }
 
 // The file's content and modification time; nullopt when it cannot be read.
@@ -103,9 +103,10 @@ bool IsUtf8(std::string_view text) {
 // it makes a commit, within the same second where nothing waits in between
 // (an editor's template saved, a commit reworded while rebasing): so only a
 // record of a later second than HEAD's commit counts.
-bool Counts(const FileRead& record, const std::optional<HeadCommit>& head) {
+bool HoldsRefusedCommit(const FileRead& record,
+                        const std::optional<HeadCommit>& head) {
   const bool newer = !head || record.modified.tv_sec > head->time;
-  return RecordCounts(record.text, head ? head->message : "", newer);
+  return IsRefusedCommit(record.text, head ? head->message : "", newer);
 }
 
 }  // namespace
@@ -130,8 +131,8 @@ std::string CleanUpWhiteSpace(std::string_view message) {
   return clean;
 }
 
-bool RecordCounts(std::string_view record, std::string_view head_message,
-                  bool newer_than_head) {
+bool IsRefusedCommit(std::string_view record, std::string_view head_message,
+                     bool newer_than_head) {
   if (!newer_than_head || !IsUtf8(record)) return false;
   const std::string clean = CleanUpWhiteSpace(record);
   const std::string head = CleanUpWhiteSpace(head_message);
@@ -150,7 +151,7 @@ std::optional<StartingMessage> ReadStartingMessage(bool amend) {
     if (const std::optional<std::string> path =
             ReadGitPath(ProcessGit(), kRecordName)) {
       if (std::optional<FileRead> record = ReadFile(*path);
-          record && Counts(*record, head)) {
+          record && HoldsRefusedCommit(*record, head)) {
         return StartingMessage{std::move(record->text), true};
       }
     }
@@ -172,7 +173,7 @@ bool KeepRefusedMessage(std::string_view message) {
       record = ReadFile(*path);
     }
     // Promised only where the next run will find it.
-    return record && Counts(*record, ReadHeadCommit(ProcessGit()));
+    return record && HoldsRefusedCommit(*record, ReadHeadCommit(ProcessGit()));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -13,14 +13,6 @@ namespace commitform {
 // before the commit-msg hook runs and before it finds nothing to commit.
 // Nothing is kept elsewhere.
 
-// Shown above the menu when the answers start from a refused commit.
-inline constexpr std::string_view kRefusedBackText =
-    "上次未完成的提交已恢复, 各回答从其内容开始";
-// Shown after git's report when git refused the commit and the record holds
-// it.
-inline constexpr std::string_view kRefusedKeptText =
-    "提交未被记录, 下次运行将从这些回答开始";
-
 // git's clean-up of white space: trailing white space of each line removed
 // (space, tab, carriage return), runs of blank lines made one, blank lines
 // at the start and the end dropped, and one line feed after the last line;
@@ -32,7 +24,7 @@ std::string CleanUpWhiteSpace(std::string_view message);
 // laid out as this program lays out a message, so that a recorded commit,
 // an editor's template or another tool's message never fills the answers.
 // `head_message` is "" when there is no commit yet.
-bool RecordCounts(std::string_view record, std::string_view head_message,
+bool IsRefusedCommit(std::string_view record, std::string_view head_message,
                   bool newer_than_head);
 
 // What the answers start from at a terminal: a counting record when there

@@ -30,7 +30,7 @@ TEST(CleanUpWhiteSpaceTest, AsGitCleansAMessage) {
   }
 }
 
-TEST(RecordCountsTest, OnlyARefusedMessageOfThisLayout) {
+TEST(IsRefusedCommitTest, OnlyARefusedMessageOfThisLayout) {
   const std::string head = "feat(ui): old\n";
   const std::string own =
       "fix(登录): 超时\n\n正文\n第二行\n\nBREAKING CHANGE: 改名\n\n"
@@ -71,7 +71,7 @@ TEST(RecordCountsTest, OnlyARefusedMessageOfThisLayout) {
        false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RecordCounts(c.record, c.head, c.newer), c.counts) << c.name;
+    EXPECT_EQ(IsRefusedCommit(c.record, c.head, c.newer), c.counts) << c.name;
   }
 }
 

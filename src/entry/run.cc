@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "base/exit_status.h"
-#include "form/message_fields.h"
 #include "base/output.h"
-#include "form/commit.h"
 #include "commit/git_commit.h"
 #include "commit/git_read.h"
 #include "commit/git_runner.h"
@@ -21,15 +19,12 @@
 #include "entry/about.h"
 #include "entry/flags.h"
 #include "entry/recent_scopes.h"
+#include "form/commit.h"
+#include "form/message_fields.h"
 #include "questionnaire/questions.h"
 
 namespace commitform {
 namespace {
-
-// The six starts a commit message gives: its answers, read back.
-AnswerTexts StartsFromMessage(std::string_view message) {
-  return ParseMessage(message);
-}
 
 // Where the answers start when they are edited at a terminal: from a commit
 // git refused on an earlier run (`*refused` then true); else with -amend,
@@ -38,16 +33,16 @@ AnswerTexts StartsFromMessage(std::string_view message) {
 // `scopes`; a message pasted at the type question is read as -amend's is;
 // Ctrl-X Ctrl-E opens an answer in the editor git would start.
 // Nothing is read from git where the answers are read as they come.
-Starts StartsAt(const LineSource& in, bool amend, RecentScopes& scopes,
-                bool* refused) {
-  Starts starts;
+AnswerStarts ReadAnswerStarts(const LineSource& in, bool amend,
+                              RecentScopes& scopes, bool* refused) {
+  AnswerStarts starts;
   if (!in.EditsAnswers()) return starts;
   starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
-  starts.read_message = StartsFromMessage;
+  starts.read_message = ParseMessage;
   starts.editor_command = [] { return ReadGitEditor(ProcessGit()); };
   if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
     *refused = start->refused;
-    starts.texts = StartsFromMessage(start->text);
+    starts.answers = ParseMessage(start->text);
   }
   return starts;
 }
@@ -103,7 +98,8 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
     }
     RecentScopes scopes;
     bool refused = false;
-    Starts starts = StartsAt(console.in, amend.value, scopes, &refused);
+    AnswerStarts starts =
+        ReadAnswerStarts(console.in, amend.value, scopes, &refused);
     if (check) {
       if (std::optional<GitCommitResult> refusal = check->Finish()) {
         if (!refusal->status.ok()) {
@@ -122,7 +118,7 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
       out.WriteParts({kInputEndedText, "\n"});
       return kExitOwnFailure;
     }
-    message = GenerateCommit(CommitFromAnswers(std::move(answers.texts)));
+    message = GenerateCommit(answers.commit);
   }
 
   GitCommitResult result = GitCommit(message, amend.value, sign.value);

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace commitform {
@@ -22,7 +21,8 @@ inline constexpr std::array<Field, kFieldCount> kFields = {
     Field::kBody, Field::kBreakingChange, Field::kCloses,
 };
 
-// One value for each field.
+// One value for each field, for what the questions hold per field beside
+// the answers themselves (the answers are a Commit, form/commit.h).
 template <typename T>
 struct PerField {
   T& operator[](Field field) { return values[static_cast<size_t>(field)]; }
@@ -33,10 +33,6 @@ struct PerField {
 
   std::array<T, kFieldCount> values{};
 };
-
-// One text for each answer: where the questions start from (the commit being
-// amended, a pasted message), or what a message reads back as. "" is none.
-using AnswerTexts = PerField<std::string>;
 
 // Where an answer goes in the message, which also says how it is asked.
 enum class Place {

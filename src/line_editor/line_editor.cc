@@ -517,7 +517,7 @@ LineEditor::Answer LineEditor::Session::GateClosed() {
 LineEditor::Answer LineEditor::Session::Lost(TerminalInput::Result result) {
   Answer answer;
   answer.end =
-      result == TerminalInput::Result::kHungUp ? End::kHangUp : End::kError;
+      result == TerminalInput::Result::kHungUp ? End::kHungUp : End::kError;
   return answer;
 }
 

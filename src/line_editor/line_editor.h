@@ -46,7 +46,7 @@ class LineEditor {
   enum class End {
     kEnter,       // the text is the answer
     kEndOfInput,  // the end-of-input key on an empty answer; the text is ""
-    kHangUp,      // the terminal is gone; the text is "" (never confirmed)
+    kHungUp,      // the terminal is gone; the text is "" (never confirmed)
     kError,       // the terminal failed; the text is ""
     // The answer's confirm gate closed: the text is "" (never confirmed),
     // what was drawn for it is erased and the cursor is where it began.

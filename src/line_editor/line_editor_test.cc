@@ -326,7 +326,7 @@ TEST_F(LineEditorTest, AHangUpWhileAnEnterWaitsConfirmsNothing) {
   });
   LineEditor::Answer answer = editor.ReadLine("p: ", gated);
   hanging_up.join();
-  EXPECT_EQ(answer.end, LineEditor::End::kHangUp);
+  EXPECT_EQ(answer.end, LineEditor::End::kHungUp);
   EXPECT_EQ(answer.text, "");
 }
 

@@ -21,7 +21,7 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
     case LineEditor::End::kEndOfInput:
       line.end = End::kEndOfInput;
       break;
-    case LineEditor::End::kHangUp:
+    case LineEditor::End::kHungUp:
     case LineEditor::End::kError:
     case LineEditor::End::kGateClosed:
       // What was on the screen was never confirmed.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "form/commit_types.h"
 #include "base/white_space.h"
+#include "form/commit_types.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "questionnaire/type_answer.h"
@@ -65,7 +65,7 @@ Reply Read(Console console, std::string_view prompt,
 }
 
 // Whether no later read can bring an answer.
-bool Final(const LineSource& in, LineSource::End end) {
+bool InputIsOver(const LineSource& in, LineSource::End end) {
   return end == LineSource::End::kError ||
          (end == LineSource::End::kEndOfInput && !in.IsTerminal());
 }
@@ -87,15 +87,15 @@ std::optional<std::string> Accepted(const Question& question,
 // those of theirs where it has them, and the type's answer becomes the
 // type's name.
 std::optional<std::string> TakePastedMessage(std::string_view paste,
-                                             Starts& starts) {
-  AnswerTexts pasted = starts.read_message(paste);
-  if (pasted[Field::kType].empty()) return std::nullopt;
+                                             AnswerStarts& starts) {
+  Commit pasted = starts.read_message(paste);
+  if (pasted.Type.empty()) return std::nullopt;
   for (Field field : kFields) {
     if (LayoutOf(field).place == Place::kHeader || !pasted[field].empty()) {
-      starts.texts[field] = std::move(pasted[field]);
+      starts.answers[field] = std::move(pasted[field]);
     }
   }
-  return starts.texts[Field::kType];
+  return starts.answers.Type;
 }
 
 // A person at a terminal gets the editor. Anything else (pipes, files, output
@@ -129,7 +129,7 @@ Answer Ask(Console console, const Question& question,
     if (std::optional<std::string> answer = Accepted(question, reply.text)) {
       return {Outcome::kAnswered, std::move(*answer)};
     }
-    if (Final(console.in, reply.end)) return {Outcome::kInputEnded, {}};
+    if (InputIsOver(console.in, reply.end)) return {Outcome::kInputEnded, {}};
   }
 }
 
@@ -157,10 +157,10 @@ Answer InputCloses(Console console, const AnswerStart& start) {
   return Ask(console, QuestionOf(Field::kCloses), start);
 }
 
-Answers AskQuestions(Console console, Starts starts) {
+Answers AskQuestions(Console console, AnswerStarts starts) {
   Answers answers;
   for (const Question& question : kQuestions) {
-    AnswerStart start{std::move(starts.texts[question.field]),
+    AnswerStart start{std::move(starts.answers[question.field]),
                       std::move(starts.candidates[question.field]),
                       std::move(starts.read_candidates[question.field]),
                       nullptr, starts.editor_command};
@@ -174,7 +174,7 @@ Answers AskQuestions(Console console, Starts starts) {
       answers.outcome = answer.outcome;
       return answers;
     }
-    answers.texts[question.field] = std::move(answer.text);
+    answers.commit[question.field] = std::move(answer.text);
   }
   return answers;
 }

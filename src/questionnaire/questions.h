@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/output.h"
+#include "form/commit.h"
 #include "form/message_fields.h"
 #include "line_editor/candidate_read.h"
 #include "questionnaire/line_source.h"
@@ -118,9 +119,10 @@ Answer InputBody(Console console, const AnswerStart& start = {});
 Answer InputBreakingChange(Console console, const AnswerStart& start = {});
 Answer InputCloses(Console console, const AnswerStart& start = {});
 
-// Where the answers of a run start, where answers are edited.
-struct Starts {
-  AnswerTexts texts;
+// Where the answers of a run start, where answers are edited: for each
+// question what its AnswerStart takes, and how a pasted message is read.
+struct AnswerStarts {
+  Commit answers;  // "" where an answer starts empty
   PerField<std::function<std::vector<std::string>()>> candidates;
   PerField<std::function<std::unique_ptr<CandidateRead>()>> read_candidates;
   // Reads a commit message back into its answers. With it, a paste at the
@@ -130,7 +132,7 @@ struct Starts {
   // paragraphs from the rest where it has them. The type's answer then
   // shows the type's name; nothing is confirmed, each question waits for
   // Enter. Any other paste is let in as usual.
-  std::function<AnswerTexts(std::string_view message)> read_message;
+  std::function<Commit(std::string_view message)> read_message;
   // The editor that Ctrl-X Ctrl-E opens any answer in.
   std::function<std::optional<std::string>()> editor_command;
 };
@@ -140,18 +142,26 @@ struct [[nodiscard]] Answers {
   // kAnswered when every question was; otherwise the outcome of the first
   // that was not, where the run stopped.
   Outcome outcome = Outcome::kAnswered;
-  AnswerTexts texts;  // as Answer::text gives them
+  Commit commit;  // each answer as Answer::text gives it
 };
 
 // Asks the six questions in order and stops at the first that is not
 // answered.
-Answers AskQuestions(Console console, Starts starts = {});
+Answers AskQuestions(Console console, AnswerStarts starts = {});
 
 // Writes one line feed.
 void NewLine(Output& out);
 
 // The line written when a run stops before its answers are complete.
 inline constexpr std::string_view kInputEndedText = "输入已结束, 提交已取消";
+
+// Shown above the menu when the answers start from a refused commit.
+inline constexpr std::string_view kRefusedBackText =
+    "上次未完成的提交已恢复, 各回答从其内容开始";
+// Shown after git's report when git refused the commit and it was kept for
+// the next run.
+inline constexpr std::string_view kRefusedKeptText =
+    "提交未被记录, 下次运行将从这些回答开始";
 
 }  // namespace commitform
 

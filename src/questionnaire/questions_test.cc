@@ -26,6 +26,7 @@
 #include "form/message_fields.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
+#include "support/commit_print.h"
 #include "support/fd_test_util.h"
 
 namespace commitform {
@@ -280,7 +281,7 @@ TEST_F(QuestionsTest, OptionalTextIsAskedOnceAndEmptyIsAbsent) {
 TEST_F(QuestionsTest, RunWithOnlyTheRequiredAnswersWritesEachPieceAlone) {
   const Answers answers = AskQuestions(Piped("1\ncore\ntypo\n\n\n\n"));
   EXPECT_EQ(answers.outcome, Outcome::kAnswered);
-  EXPECT_EQ(answers.texts, (AnswerTexts{"feat", "core", "typo", "", "", ""}));
+  EXPECT_EQ(answers.commit, (Commit{"feat", "core", "typo", "", "", ""}));
   const std::vector<std::string> want = {
       "[1] feat:\t新的功能\n",
       "[2] fix:\t修补错误\n",
@@ -320,9 +321,8 @@ TEST_F(QuestionsTest, PastedAnswersAnswerTheQuestionsInTurn) {
     }
     const Answers answers = AskQuestions(Piped(input));
     EXPECT_EQ(answers.outcome, Outcome::kAnswered);
-    EXPECT_EQ(answers.texts,
-              (AnswerTexts{"style", "core", "fix  the typo", "long body",
-                           "breaks the API", "#12"}));
+    EXPECT_EQ(answers.commit, (Commit{"style", "core", "fix  the typo",
+                                      "long body", "breaks the API", "#12"}));
     EXPECT_EQ(out_.text(), TypeRound() + std::string(kScopePrompt) + "\n" +
                                std::string(kSubjectPrompt) + "\n" +
                                std::string(kBodyPrompt) + "\n" +
@@ -585,8 +585,8 @@ TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
   Console console{source, out_};
   EXPECT_EQ(Got(InputType(console)), "feat");
   const Answers answers = AskQuestions(console);
-  EXPECT_EQ(answers.texts, (AnswerTexts{"fix", "core", "typo", "line 1\nline 2",
-                                        "gone\nfor good", "#1\n#2"}));
+  EXPECT_EQ(answers.commit, (Commit{"fix", "core", "typo", "line 1\nline 2",
+                                    "gone\nfor good", "#1\n#2"}));
   std::vector<bool> paragraphs;
   for (const EditOptions& options : source.asked()) {
     paragraphs.push_back(options.paragraph);
@@ -605,13 +605,13 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   auto listing = [](std::vector<std::string> list) {
     return [list] { return list; };
   };
-  Starts starts;
-  starts.texts = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
+  AnswerStarts starts;
+  starts.answers = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
   starts.candidates[Field::kScope] = listing({"ui", "登录"});
   starts.editor_command = [] { return std::optional<std::string>("vi -n"); };
   const Answers answers = AskQuestions(console, starts);
   EXPECT_EQ(answers.outcome, Outcome::kAnswered);
-  EXPECT_EQ(answers.texts, (AnswerTexts{"feat", "core", "t", "", "", ""}));
+  EXPECT_EQ(answers.commit, (Commit{"feat", "core", "t", "", "", ""}));
   EXPECT_EQ(Got(InputType(console, {"", listing({"x"}), nullptr})),
             "(input ended)");
 
@@ -692,12 +692,12 @@ class PastingSource : public LineSource {
 // paste leaves every start as it was. The run starts from texts as -amend
 // gives them, to show which the paste takes the place of.
 TEST_F(QuestionsTest, PastedHeaderFillsTheStarts) {
-  const AnswerTexts before = {"", "旧范围", "旧描述", "旧正文", "旧变更", "#0"};
+  const Commit before = {"", "旧范围", "旧描述", "旧正文", "旧变更", "#0"};
   struct Case {
     std::string_view name;
     std::string paste;
     std::optional<std::string> type;  // the type's answer after the paste
-    AnswerTexts want;                 // the start of each question
+    Commit want;                      // the start of each question
   };
   const Case cases[] = {
       {"with scope",
@@ -729,21 +729,21 @@ TEST_F(QuestionsTest, PastedHeaderFillsTheStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PastingSource source(c.paste);
-    Starts starts;
-    starts.texts = before;
+    AnswerStarts starts;
+    starts.answers = before;
     // As the run reads a message, the commit side's reading.
     starts.read_message = ParseMessage;
     const Answers answers = AskQuestions({source, out_}, starts);
     EXPECT_EQ(answers.outcome, Outcome::kAnswered);
     EXPECT_EQ(source.taken(), c.type);
     ASSERT_EQ(source.starts().size(), kFieldCount);
-    AnswerTexts got;
+    Commit got;
     for (size_t i = 0; i < kFieldCount; ++i) {
-      got.values[i] = source.starts()[i];
+      got[kFields[i]] = source.starts()[i];
     }
     EXPECT_EQ(got, c.want);
     // Enter keeps each start: the type of the paste, or entry 1.
-    EXPECT_EQ(answers.texts[Field::kType], c.type.value_or("feat"));
+    EXPECT_EQ(answers.commit[Field::kType], c.type.value_or("feat"));
   }
 }
 

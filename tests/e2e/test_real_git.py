@@ -5,7 +5,8 @@ import shutil
 import subprocess
 import unittest
 
-from helpers import LF, QUESTIONS, E2ETest, answers, real_git_repository
+from helpers import (LF, QUESTIONS, E2ETest, answers, binary,
+                     real_git_repository)
 
 GIT = shutil.which("git")
 
@@ -158,6 +159,84 @@ class RealGitTest(E2ETest):
         self.assertEqual((result.stderr, result.status), (b"", 0))
         self.assertTrue(os.path.exists(ran), "the user's hooksPath was lost")
         self.assertEqual(self.last_message(), "feat(x): y\n\n#1 行".encode())
+
+    def test_commits_settings_win_wherever_the_users_reach_git(self):
+        """commit.cleanup=strip and i18n.commitEncoding=GBK would drop the
+        confirmed `#` line and record UTF-8 bytes as GBK: the commit's own
+        settings win wherever the user's come from, and the user's other
+        settings (a hooks directory) still reach git."""
+        hooks = os.path.join(self.box.root, "hooks")
+        os.mkdir(hooks)
+        ran = os.path.join(self.box.root, "hook-ran")
+        with open(os.path.join(hooks, "commit-msg"), "w") as f:
+            f.write(f"#!/bin/sh\ntouch '{ran}'\n")
+        os.chmod(os.path.join(hooks, "commit-msg"), 0o755)
+        included = os.path.join(self.box.root, "included")
+        with open(included, "w") as f:
+            f.write("[commit]\n\tcleanup = strip\n"
+                    "[i18n]\n\tcommitEncoding = GBK\n")
+        # Both files reach the settings only through an include.
+        system = os.path.join(self.box.root, "system-config")
+        with open(system, "w") as f:
+            f.write(f"[include]\n\tpath = {included}\n")
+        with open(os.path.join(self.env["HOME"], ".gitconfig"), "w") as f:
+            f.write(f"[include]\n\tpath = {included}\n")
+        self.git("config", "alias.cf", "!" + binary())
+        entries = {"GIT_CONFIG_KEY_0": "commit.cleanup",
+                   "GIT_CONFIG_VALUE_0": "strip",
+                   "GIT_CONFIG_KEY_1": "i18n.commitEncoding",
+                   "GIT_CONFIG_VALUE_1": "GBK",
+                   "GIT_CONFIG_KEY_2": "core.hooksPath",
+                   "GIT_CONFIG_VALUE_2": hooks}
+        files = {"GIT_CONFIG_SYSTEM": system, "GIT_CONFIG_NOSYSTEM": "0"}
+        # (name, `git -c` options to run commitform under, as an alias,
+        # or None to run it directly; environment; whether the hook runs)
+        cases = [
+            ("system and global files through includes", None, files, False),
+            ("git -c", ["-c", "commit.cleanup=strip",
+                        "-c", "i18n.commitEncoding=GBK",
+                        "-c", f"core.hooksPath={hooks}"], {}, True),
+            ("git -c after files", ["-c", "commit.cleanup=strip"], files,
+             False),
+            ("GIT_CONFIG_PARAMETERS as older git writes it", None,
+             {"GIT_CONFIG_PARAMETERS":
+              f"'commit.cleanup=strip' 'i18n.commitencoding=GBK' "
+              f"'core.hooksPath={hooks}'"}, True),
+            ("GIT_CONFIG_PARAMETERS ending in a setting without value", None,
+             {"GIT_CONFIG_PARAMETERS": "'commit.cleanup'='strip' "
+              "'i18n.commitEncoding'='GBK' 'commit.verbose'="}, False),
+        ]
+        # Every count git reads: signs and white space before the digits.
+        for count in (" 3", "\t3", "+3", "03", " +3"):
+            cases.append((f"GIT_CONFIG_COUNT={count!r}", None,
+                          dict(entries, GIT_CONFIG_COUNT=count), True))
+        for count in ("-0", "+0", " 0", "00"):
+            cases.append((f"GIT_CONFIG_COUNT={count!r} after files", None,
+                          dict(files, **entries, GIT_CONFIG_COUNT=count),
+                          False))
+        body = "#123 引入的回归"
+        expected = f"fix(登录): 超时\n\n{body}\n\nCloses fix #7\n".encode()
+        for n, (name, options, extra, hook_runs) in enumerate(cases):
+            with self.subTest(name):
+                if os.path.exists(ran):
+                    os.remove(ran)
+                self.stage("a.txt", f"{n}\n")
+                env = dict(self.env, **extra)
+                stdin = answers("fix", "登录", "超时", body, "", "#7")
+                if options is None:
+                    result = self.box.run([], stdin, env=env)
+                    status, stderr = result.status, result.stderr
+                else:
+                    done = subprocess.run(
+                        [GIT, *options, "cf"], cwd=self.box.work, env=env,
+                        input=stdin, capture_output=True, timeout=120)
+                    status, stderr = done.returncode, done.stderr
+                self.assertEqual((stderr, status), (b"", 0))
+                raw = self.git("cat-file", "commit", "HEAD").stdout
+                header, message = raw.split(b"\n\n", 1)
+                self.assertNotIn(b"\nencoding ", header)
+                self.assertEqual(message, expected)
+                self.assertEqual(os.path.exists(ran), hook_runs)
 
     def test_piped_runs_write_no_record_of_a_refused_commit(self):
         hook = os.path.join(self.box.work, ".git", "hooks", "pre-commit")

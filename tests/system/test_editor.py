@@ -449,7 +449,8 @@ class EditorTest(unittest.TestCase):
             try:
                 with open(f"/proc/{pid}/stat") as f:
                     return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-            except FileNotFoundError:
+            except (FileNotFoundError, ProcessLookupError):
+                # Reaped between the open and the read.
                 return True
 
         support.wait_until(ended, "the run to end")
