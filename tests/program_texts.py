@@ -26,10 +26,22 @@ INPUT_ENDED = "输入已结束, 提交已取消\n"
 # git's report when it refused one.
 REFUSED_BACK = "上次未完成的提交已恢复, 各回答从其内容开始"
 REFUSED_KEPT = "提交未被记录, 下次运行将从这些回答开始"
+# Above the menu when that record is too large to read.
+RECORD_TOO_LARGE = "上次未完成的提交记录超过 1 MiB, 已忽略"
 # Memory ran out before git ran; or while git's report was collected, shown
 # after the part that was kept.
 OUT_OF_MEMORY = "malloc: cannot allocate memory\n"
 REPORT_CUT = "git report cut short: cannot allocate memory\n"
+
+
+def dropped_lines_notice(comment: str, lines) -> str:
+    """The line that names the lines of the answers git will drop after its
+    editor (those that start with its comment character `comment`)."""
+    quoted = ", ".join('"' + l + '"' for l in lines)
+    return (f'注意: 以 "{comment}" 开头的行将在编辑器关闭后被 git 删除: {quoted}; '
+            "用 git commit --no-edit 提交可保留这些行")
+
+
 # Ctrl-X Ctrl-E: a one-line answer kept only the editor's first line; no
 # editor could be run; the editor failed.
 EDITOR_REST_LEFT_OUT = "此回答只有一行, 编辑器中第一行之后的内容已略去"

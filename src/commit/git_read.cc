@@ -1,6 +1,7 @@
 #include "commit/git_read.h"
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <new>
 #include <unordered_map>
@@ -88,13 +89,12 @@ std::optional<std::string_view> ScopeOfSubject(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name) {
-  std::optional<std::string> path = git.Read(
-      ReadUse({"rev-parse", "--path-format=absolute", "--git-path", name}));
-  if (!path || !path->ends_with('\n')) return std::nullopt;
-  path->pop_back();
-  if (path->empty()) return std::nullopt;
-  return path;
+bool IsObjectName(std::string_view text) {
+  if (text.size() != 40 && text.size() != 64) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 std::optional<std::string> ReadGitEditor(GitRunner& git) {
@@ -105,28 +105,51 @@ std::optional<std::string> ReadGitEditor(GitRunner& git) {
   return editor;
 }
 
-std::optional<HeadCommit> ReadHeadCommit(GitRunner& git) {
-  // The time, then the raw message turned into UTF-8 from the encoding it
-  // was recorded in, with no line after it ("format:" separates, and there
-  // is one commit).
-  std::optional<std::string> text =
-      git.Read(ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
-                        "--pretty=format:%ct%n%B", "HEAD", "--"},
-                       {kNoSignatures}));
-  if (!text) return std::nullopt;
-  const size_t end = text->find('\n');
-  if (end == 0 || end == std::string::npos) return std::nullopt;
-  HeadCommit head;
-  for (char c : std::string_view(*text).substr(0, end)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    head.time = head.time * 10 + (c - '0');
-  }
+std::optional<std::string> ReadCommentChar(GitRunner& git) {
+  std::optional<std::string> value =
+      git.Read(ReadUse({"config", "core.commentChar"}));
+  if (value && value->ends_with('\n')) value->pop_back();
+  return value;
+}
+
+std::optional<std::string> ReadHeadMessage(GitRunner& git) {
+  // The raw message, turned into UTF-8 from the encoding it was recorded in,
+  // with no line after it ("format:" separates, and there is one commit).
+  return git.Read(ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
+                           "--pretty=format:%B", "HEAD", "--"},
+                          {kNoSignatures}));
+}
+
+std::optional<GitPathAndHead> ReadGitPathAndHead(GitRunner& git,
+                                                 std::string_view name) {
   try {
-    head.message = text->substr(end + 1);
+    // With -q, a HEAD that names no commit (a branch with none yet) makes
+    // git exit with status 1 after the path, saying nothing more.
+    CollectingSink output;
+    const ProcessResult run = git.Run(
+        ReadUse({"rev-parse", "--git-path", name, "--verify", "-q", "HEAD"}),
+        output, std::chrono::milliseconds(0));
+    if (!run.status.ok() || run.signal != 0 || output.cut() ||
+        (run.exit_status != 0 && run.exit_status != 1)) {
+      return std::nullopt;
+    }
+    std::string_view text = output.text();
+    const size_t end = text.find('\n');
+    if (end == 0 || end == std::string_view::npos) return std::nullopt;
+    GitPathAndHead read{std::string(text.substr(0, end)), ""};
+    text.remove_prefix(end + 1);
+    if (run.exit_status == 1) {
+      if (!text.empty()) return std::nullopt;
+      return read;
+    }
+    if (!text.ends_with('\n')) return std::nullopt;
+    text.remove_suffix(1);
+    if (!IsObjectName(text)) return std::nullopt;
+    read.head = text;
+    return read;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  return head;
 }
 
 std::unique_ptr<RecentScopesRead> RecentScopesRead::Start(GitRunner& git) {

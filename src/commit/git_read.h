@@ -22,10 +22,9 @@ namespace commitform {
 // waited for. Settings of each read keep user configuration from changing
 // what is read.
 
-// The absolute path of `name` in the repository's git directory, as git
-// names it (git rev-parse --git-path), so that a linked worktree gets its
-// own.
-std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name);
+// The message of HEAD as recorded, but in UTF-8 whatever encoding it was
+// recorded in.
+std::optional<std::string> ReadHeadMessage(GitRunner& git);
 
 // The editor git starts on a commit message, as `git var GIT_EDITOR` names
 // it (from GIT_EDITOR, core.editor, VISUAL or EDITOR, in that order, else
@@ -33,13 +32,27 @@ std::optional<std::string> ReadGitPath(GitRunner& git, std::string_view name);
 // it. nullopt when git names none.
 std::optional<std::string> ReadGitEditor(GitRunner& git);
 
-// HEAD's committer time in seconds since the epoch, and its message as
-// recorded, but in UTF-8 whatever encoding it was recorded in.
-struct HeadCommit {
-  long long time = 0;
-  std::string message;
+// Whether `text` is an object name as git prints one: 40 (SHA-1) or 64
+// (SHA-256) lower-case hexadecimal digits.
+bool IsObjectName(std::string_view text);
+
+// The path of `name` in the repository's git directory, as git names it
+// (git rev-parse --git-path, so that a linked worktree gets its own), and
+// HEAD's object name, "" on a branch with no commit yet. One run of git.
+// The path may be relative to the working directory: it is not made
+// absolute, since git makes an absolute one by resolving symbolic links,
+// also a link in place of `name` itself, whose target would then be
+// written and removed in its place.
+struct GitPathAndHead {
+  std::string path;
+  std::string head;
 };
-std::optional<HeadCommit> ReadHeadCommit(GitRunner& git);
+std::optional<GitPathAndHead> ReadGitPathAndHead(GitRunner& git,
+                                                 std::string_view name);
+
+// core.commentChar, the text that starts git's comment lines, as
+// configured, without its line feed; nullopt when it is not set.
+std::optional<std::string> ReadCommentChar(GitRunner& git);
 
 // The scopes used by the last 1000 commits reachable from HEAD, read beside
 // the caller, who waits for fd() with whatever else it waits for. Dropped

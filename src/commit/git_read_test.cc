@@ -138,25 +138,24 @@ std::vector<std::string> RecentScopesOf(GitRunner& git) {
 
 // Only git's standard output is read: what the environment has it trace, and
 // its warnings, go to its standard error and stay out of the answers.
-TEST_F(GitReadTest, HeadCommitIsReadFromStandardOutputAlone) {
+TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
   WriteGit(
       "echo '12:00:00.000 trace: git log' >&2\n"
       "echo 'warning: z is deprecated' >&2\n"
-      "printf '1767225600\\nfeat(x): y\\n\\nbody\\n'");
-  std::optional<HeadCommit> head;
+      "printf 'feat(x): y\\n\\nbody\\n'");
+  std::optional<std::string> head;
   const std::string shown = OwnOutputOf(
       [&] {
         GitRunner git = Git(dir_.Path("bin"));
-        head = ReadHeadCommit(git);
+        head = ReadHeadMessage(git);
       },
       dir_.Path("shown"));
   ASSERT_TRUE(head.has_value());
-  EXPECT_EQ(head->time, 1767225600);
-  EXPECT_EQ(head->message, "feat(x): y\n\nbody\n");
+  EXPECT_EQ(*head, "feat(x): y\n\nbody\n");
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Recorded("argv"),
             "--no-pager\nlog\n-n\n1\n--no-color\n"
-            "--encoding=UTF-8\n--pretty=format:%ct%n%B\nHEAD\n--\n");
+            "--encoding=UTF-8\n--pretty=format:%B\nHEAD\n--\n");
   EXPECT_EQ(Recorded("env"), kQuietLogSettings);
   EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
 }
@@ -208,6 +207,51 @@ TEST_F(GitReadTest, RecentScopesAreReadBesideTheCaller) {
   EXPECT_EQ(RecentScopesRead::Start(nowhere), nullptr);
 }
 
+// The record's place and HEAD in one run: a branch with no commit yet is
+// git's status 1 after the path alone; anything else git might say reads
+// as nothing.
+TEST_F(GitReadTest, GitPathAndHeadInOneRun) {
+  const std::string hash = "0123456789abcdef0123456789abcdef01234567";
+  struct Case {
+    std::string name;
+    std::string git;
+    std::optional<GitPathAndHead> read;
+  };
+  const std::vector<Case> cases = {
+      {"Commit", "echo 'warning: x' >&2; printf '/r/.git/N\\n" + hash + "\\n'",
+       GitPathAndHead{"/r/.git/N", hash}},
+      {"Sha256", "printf '/r/.git/N\\n" + std::string(64, 'e') + "\\n'",
+       GitPathAndHead{"/r/.git/N", std::string(64, 'e')}},
+      {"Unborn", "printf '/r/.git/N\\n'; exit 1",
+       GitPathAndHead{"/r/.git/N", ""}},
+      {"PathAloneYetStatus0", "printf '/r/.git/N\\n'", std::nullopt},
+      {"MoreAfterThePathWithStatus1",
+       "printf '/r/.git/N\\n" + hash + "\\n'; exit 1", std::nullopt},
+      {"NotARepository", "echo 'fatal: not a git repository' >&2; exit 128",
+       std::nullopt},
+      {"NotAnObjectName", "printf '/r/.git/N\\nHEAD\\n'", std::nullopt},
+      {"HeadWithoutLineFeed", "printf '/r/.git/N\\n" + hash + "'",
+       std::nullopt},
+      {"NoPath", "printf '\\n" + hash + "\\n'", std::nullopt},
+      {"Killed", "printf '/r/.git/N\\n'; kill -KILL $$", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGit(c.git);
+    GitRunner git = Git(dir_.Path("bin"));
+    const std::optional<GitPathAndHead> read = ReadGitPathAndHead(git, "N");
+    ASSERT_EQ(read.has_value(), c.read.has_value());
+    if (read) {
+      EXPECT_EQ(read->path, c.read->path);
+      EXPECT_EQ(read->head, c.read->head);
+    }
+    EXPECT_EQ(Recorded("argv"),
+              "--no-pager\nrev-parse\n--git-path\nN\n"
+              "--verify\n-q\nHEAD\n");
+    EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
+  }
+}
+
 // The editor is git's to name: the command it prints, as it prints it but
 // for the line feed after it; none when git names none or fails.
 TEST_F(GitReadTest, TheEditorIsTheOneGitNames) {
@@ -254,16 +298,16 @@ TEST_F(GitReadTest, FailuresReadAsNothing) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.Path("bin/git"));
     if (!c.git.empty()) WriteGit(c.git, c.mode);
-    std::optional<HeadCommit> head;
+    std::optional<std::string> head;
     std::vector<std::string> scopes = {"unset"};
     const std::string shown = OwnOutputOf(
         [&] {
           GitRunner git = Git(c.search_path);
-          head = ReadHeadCommit(git);
+          head = ReadHeadMessage(git);
           scopes = RecentScopesOf(git);
         },
         dir_.Path("shown"));
-    EXPECT_FALSE(head.has_value()) << head->message;
+    EXPECT_FALSE(head.has_value()) << *head;
     EXPECT_EQ(scopes, std::vector<std::string>{});
     EXPECT_EQ(shown, "");
   }

@@ -20,14 +20,18 @@ std::optional<bool> ParseBool(std::string_view value) {
 }
 
 FlagParse Error(std::string text) {
-  return {FlagParse::Outcome::kError, std::move(text)};
+  FlagParse parse;
+  parse.outcome = FlagParse::Outcome::kError;
+  parse.error = std::move(text);
+  return parse;
 }
 
 }  // namespace
 
 FlagParse ParseFlags(std::span<BoolFlag> flags,
                      std::span<const std::string_view> args) {
-  for (std::string_view arg : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (arg.size() < 2 || arg[0] != '-') break;
     size_t dashes = 1;
     if (arg[1] == '-') {
@@ -47,7 +51,11 @@ FlagParse ParseFlags(std::span<BoolFlag> flags,
     auto flag = std::find_if(flags.begin(), flags.end(),
                              [&](const BoolFlag& f) { return f.name == name; });
     if (flag == flags.end()) {
-      if (name == "help" || name == "h") return {FlagParse::Outcome::kHelp, ""};
+      if (name == "help" || name == "h") {
+        FlagParse help;
+        help.outcome = FlagParse::Outcome::kHelp;
+        return help;
+      }
       return Error("flag provided but not defined: -" + std::string(name));
     }
     if (!value) {
@@ -58,8 +66,25 @@ FlagParse ParseFlags(std::span<BoolFlag> flags,
       return Error("invalid boolean value " + Quote(*value) + " for -" +
                    std::string(name) + ": parse error");
     }
+    if (flag->takes_operands && flag->value) {
+      if (i + 1 == args.size()) {
+        return Error("flag needs an argument: -" + std::string(name));
+      }
+      FlagParse parse;
+      parse.operands = args.subspan(i + 1);
+      return parse;
+    }
   }
   return {};
+}
+
+std::array<BoolFlag, kProgramFlagCount> ProgramFlags() {
+  return {{
+      {"amend", "覆盖上次提交信息"},
+      {"S", "对commit进行签名"},
+      {"author", "关于本软件开发者"},
+      {"hook", "作为 git 的 prepare-commit-msg 钩子运行", false, true},
+  }};
 }
 
 std::string FlagUsage(std::string_view program,

@@ -1,6 +1,7 @@
 #ifndef COMMITFORM_ENTRY_FLAGS_H_
 #define COMMITFORM_ENTRY_FLAGS_H_
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ struct BoolFlag {
   std::string_view name;  // without dashes
   std::string_view usage;
   bool value = false;
+  // Set to true, it ends the options, and every argument after it is its
+  // own, whatever it looks like (FlagParse::operands); it needs at least
+  // one. Set to false, it is an option like any other.
+  bool takes_operands = false;
 };
 
 struct FlagParse {
@@ -22,6 +27,8 @@ struct FlagParse {
   };
   Outcome outcome = Outcome::kOk;
   std::string error;  // one line, without its line feed
+  // The arguments after the option that takes operands, when one was set.
+  std::span<const std::string_view> operands;
 };
 
 // Parses `args` (the command line after the program name) into `flags`.
@@ -31,8 +38,16 @@ struct FlagParse {
 // never taken from the next argument. "--" ends the options and is consumed;
 // an empty argument, a lone "-" or one without a leading "-" ends them and is
 // not. Repeated options: the last wins. The first bad argument stops parsing.
+// An option that takes operands, set to true, ends them too: the arguments
+// after it are its operands, and there must be one at least.
 FlagParse ParseFlags(std::span<BoolFlag> flags,
                      std::span<const std::string_view> args);
+
+// The program's options, in the order they are declared: -amend, -S and
+// -author, then -hook, which takes the arguments git gives its
+// prepare-commit-msg hook.
+inline constexpr size_t kProgramFlagCount = 4;
+std::array<BoolFlag, kProgramFlagCount> ProgramFlags();
 
 // The usage listing: a "Usage of <program>:" line, then each option sorted by
 // name with its usage text.

@@ -13,15 +13,6 @@ namespace {
 
 using Outcome = FlagParse::Outcome;
 
-// The program's own option table, in the order it declares it.
-std::array<BoolFlag, 3> ProgramFlags() {
-  return {{
-      {"amend", "覆盖上次提交信息"},
-      {"S", "对commit进行签名"},
-      {"author", "关于本软件开发者"},
-  }};
-}
-
 struct ParseCase {
   std::vector<std::string_view> args;
   Outcome outcome;
@@ -29,6 +20,8 @@ struct ParseCase {
   bool amend = false;
   bool sign = false;
   bool author = false;
+  bool hook = false;
+  std::vector<std::string_view> operands = {};
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) {
@@ -41,7 +34,7 @@ class ParseFlagsTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseFlagsTest, OutcomeErrorAndValues) {
   const ParseCase& c = GetParam();
-  std::array<BoolFlag, 3> flags = ProgramFlags();
+  std::array<BoolFlag, kProgramFlagCount> flags = ProgramFlags();
   FlagParse parse = ParseFlags(flags, c.args);
   ASSERT_EQ(parse.outcome, c.outcome);
   if (c.outcome == Outcome::kError) {
@@ -53,6 +46,10 @@ TEST_P(ParseFlagsTest, OutcomeErrorAndValues) {
     EXPECT_EQ(flags[0].value, c.amend) << "-amend";
     EXPECT_EQ(flags[1].value, c.sign) << "-S";
     EXPECT_EQ(flags[2].value, c.author) << "-author";
+    EXPECT_EQ(flags[3].value, c.hook) << "-hook";
+    EXPECT_EQ(std::vector<std::string_view>(parse.operands.begin(),
+                                            parse.operands.end()),
+              c.operands);
   }
 }
 
@@ -181,19 +178,73 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"---", "-zz"}, kError, BadSyntax("---")},
         ParseCase{{"-bogus", "-h"}, kError, Undefined("bogus")}));
 
+// The arguments after -hook are git's for the hook: a message file, then
+// perhaps the source and the commit. They are taken as they are, whatever
+// they look like; -hook set to false takes none.
+INSTANTIATE_TEST_SUITE_P(
+    HookOperands, ParseFlagsTest,
+    testing::Values(
+        ParseCase{{"-hook", ".git/COMMIT_EDITMSG"},
+                  kOk,
+                  "",
+                  false,
+                  false,
+                  false,
+                  true,
+                  {".git/COMMIT_EDITMSG"}},
+        ParseCase{{"--hook", "f", "commit", "HEAD"},
+                  kOk,
+                  "",
+                  false,
+                  false,
+                  false,
+                  true,
+                  {"f", "commit", "HEAD"}},
+        ParseCase{{"-S", "-hook=true", "-amend", "--", "-h", "-bogus", ""},
+                  kOk,
+                  "",
+                  false,
+                  true,
+                  false,
+                  true,
+                  {"-amend", "--", "-h", "-bogus", ""}},
+        ParseCase{{"-hook=false", "-amend"}, kOk, "", true, false, false},
+        ParseCase{{"-hook=0", "file"}, kOk, ""},
+        ParseCase{{"-hook", "-hook=false", "f"},
+                  kOk,
+                  "",
+                  false,
+                  false,
+                  false,
+                  true,
+                  {"-hook=false", "f"}},
+        ParseCase{{"-hook"}, kError, "flag needs an argument: -hook"},
+        ParseCase{{"-S", "--hook=1"}, kError, "flag needs an argument: -hook"},
+        ParseCase{{"-hook=yes", "f"},
+                  kError,
+                  R"(invalid boolean value "yes" for -hook: parse error)"},
+        ParseCase{{"-Hook", "f"}, kError, Undefined("Hook")},
+        ParseCase{{"-hoo", "f"}, kError, Undefined("hoo")},
+        // Before -hook, the options are read as ever.
+        ParseCase{{"-x", "-hook", "f"}, kError, Undefined("x")},
+        ParseCase{{"-h", "-hook", "f"}, kHelp, ""},
+        ParseCase{{"file", "-hook", "f"}, kOk, ""}));
+
 TEST(FlagUsageTest, ProgramListingSortedByName) {
-  std::array<BoolFlag, 3> flags = ProgramFlags();
+  std::array<BoolFlag, kProgramFlagCount> flags = ProgramFlags();
   EXPECT_EQ(FlagUsage("commitform", flags),
             "Usage of commitform:\n"
             "  -S\t对commit进行签名\n"
             "  -amend\n"
             "    \t覆盖上次提交信息\n"
             "  -author\n"
-            "    \t关于本软件开发者\n");
+            "    \t关于本软件开发者\n"
+            "  -hook\n"
+            "    \t作为 git 的 prepare-commit-msg 钩子运行\n");
 }
 
 TEST(FlagUsageTest, ProgramNameAsInvoked) {
-  std::array<BoolFlag, 3> flags = ProgramFlags();
+  std::array<BoolFlag, kProgramFlagCount> flags = ProgramFlags();
   std::string usage = FlagUsage("/usr/local/bin/commit form", flags);
   EXPECT_TRUE(usage.starts_with("Usage of /usr/local/bin/commit form:\n  -S\t"))
       << usage;

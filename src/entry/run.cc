@@ -1,5 +1,6 @@
 #include "entry/run.h"
 
+#include <array>
 #include <new>
 #include <optional>
 #include <string>
@@ -14,10 +15,11 @@
 #include "commit/git_runner.h"
 #include "commit/message.h"
 #include "commit/message_parse.h"
+#include "commit/pending_record.h"
 #include "commit/pre_check.h"
-#include "commit/refused_message.h"
 #include "entry/about.h"
 #include "entry/flags.h"
+#include "entry/hook.h"
 #include "entry/recent_scopes.h"
 #include "form/commit.h"
 #include "form/message_fields.h"
@@ -26,38 +28,62 @@
 namespace commitform {
 namespace {
 
-// Where the answers start when they are edited at a terminal: from a commit
-// git refused on an earlier run (`*refused` then true); else with -amend,
-// from the commit being amended (nothing when it cannot be read: the commit
-// run then says what is wrong). Tab at the scope question completes from
+// Where the answers start when they are edited at a terminal: from the
+// record of a commit git did not record on an earlier run of the same kind
+// while HEAD is unchanged (`*record` then says so); else with -amend, from
+// the commit being amended (nothing when it cannot be read: the commit run
+// then says what is wrong). Tab at the scope question completes from
 // `scopes`; a message pasted at the type question is read as -amend's is;
 // Ctrl-X Ctrl-E opens an answer in the editor git would start.
 // Nothing is read from git where the answers are read as they come.
 AnswerStarts ReadAnswerStarts(const LineSource& in, bool amend,
-                              RecentScopes& scopes, bool* refused) {
+                              RecentScopes& scopes, RecordStart::Kind* record) {
   AnswerStarts starts;
   if (!in.EditsAnswers()) return starts;
   starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
   starts.read_message = ParseMessage;
   starts.editor_command = [] { return ReadGitEditor(ProcessGit()); };
-  if (std::optional<StartingMessage> start = ReadStartingMessage(amend)) {
-    *refused = start->refused;
-    starts.answers = ParseMessage(start->text);
+  if (std::optional<RecordPlace> place = FindRecordPlace()) {
+    RecordStart start = TakeRecord(*place, amend);
+    *record = start.kind;
+    if (start.kind == RecordStart::Kind::kRestored) {
+      starts.answers = std::move(start.answers);
+      return starts;
+    }
+  }
+  if (amend) {
+    if (std::optional<std::string> head = ReadHeadMessage(ProcessGit())) {
+      starts.answers = ParseMessage(*head);
+    }
   }
   return starts;
+}
+
+// Keeps the answers about to be handed to git where the next run at a
+// terminal finds them; the record's path when it was written. A record that
+// cannot be written (memory, a git directory that cannot be written to)
+// costs only the promise after a refusal: the commit goes on.
+std::optional<std::string> KeepAnswers(const Commit& answers, bool amend) {
+  try {
+    std::optional<RecordPlace> place = FindRecordPlace();
+    if (!place) return std::nullopt;
+    if (!WriteRecord(place->path, {{place->head, amend}, answers}).ok()) {
+      return std::nullopt;
+    }
+    return std::move(place->path);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 // Run without the guard against running out of memory. `asking` is true
 // while the questions are asked, when a prompt may wait for its answer.
 int RunUnguarded(int argc, char** argv, bool* asking) {
-  BoolFlag flags[] = {
-      {"amend", "覆盖上次提交信息"},
-      {"S", "对commit进行签名"},
-      {"author", "关于本软件开发者"},
-  };
+  std::array<BoolFlag, kProgramFlagCount> flags = ProgramFlags();
   const BoolFlag& amend = flags[0];
   const BoolFlag& sign = flags[1];
   const BoolFlag& author = flags[2];
+  const BoolFlag& hook = flags[3];
 
   // Started without a name (an empty argument vector, which some kernels
   // hand over as one empty argument), the usage header names the program.
@@ -83,9 +109,12 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
     Author(out);
     return 0;
   }
+  // git's own options decide what the commit is: -amend and -S do nothing.
+  if (hook.value) return RunHook(parse.operands, asking);
 
   std::string message;
   bool at_terminal = false;
+  std::optional<std::string> record_path;
   {
     // The answers are dropped once laid out, so large ones are held only once.
     Console console = StandardConsole();
@@ -97,9 +126,9 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
       check.emplace(amend.value, sign.value, ProcessGitEnvironment());
     }
     RecentScopes scopes;
-    bool refused = false;
+    RecordStart::Kind record_start = RecordStart::Kind::kNone;
     AnswerStarts starts =
-        ReadAnswerStarts(console.in, amend.value, scopes, &refused);
+        ReadAnswerStarts(console.in, amend.value, scopes, &record_start);
     if (check) {
       if (std::optional<GitCommitResult> refusal = check->Finish()) {
         if (!refusal->status.ok()) {
@@ -109,7 +138,11 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
       }
     }
     at_terminal = console.in.EditsAnswers();
-    if (refused) out.WriteParts({kRefusedBackText, "\n"});
+    if (record_start == RecordStart::Kind::kRestored) {
+      out.WriteParts({kRefusedBackText, "\n"});
+    } else if (record_start == RecordStart::Kind::kTooLarge) {
+      out.WriteParts({kRecordTooLargeText, "\n"});
+    }
     *asking = true;
     Answers answers = AskQuestions(console, std::move(starts));
     *asking = false;
@@ -118,15 +151,20 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
       out.WriteParts({kInputEndedText, "\n"});
       return kExitOwnFailure;
     }
+    // At a terminal the answers are kept until git has recorded the
+    // commit, whatever ends this run before that.
+    if (at_terminal) record_path = KeepAnswers(answers.commit, amend.value);
     message = GenerateCommit(answers.commit);
   }
 
   GitCommitResult result = GitCommit(message, amend.value, sign.value);
   if (!result.status.ok()) out.WriteParts({result.status.text(), "\n"});
-  // A commit git refused comes back on the next run at a terminal.
-  if (at_terminal && result.status.ok() && result.exit_status != 0 &&
-      KeepRefusedMessage(message)) {
-    out.WriteParts({kRefusedKeptText, "\n"});
+  if (record_path) {
+    if (result.exit_status == 0) {
+      RemoveRecord(*record_path);
+    } else {
+      out.WriteParts({kRefusedKeptText, "\n"});
+    }
   }
   return result.exit_status;
 }

@@ -98,12 +98,17 @@ std::optional<std::string> TakePastedMessage(std::string_view paste,
   return starts.answers.Type;
 }
 
+// Whether the terminal can move the cursor, as the editor needs.
+bool TerminalCanEdit() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
 // A person at a terminal gets the editor. Anything else (pipes, files, output
 // redirected, a terminal that cannot move the cursor) reads as it comes.
 bool WantsEditor() {
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) return false;
-  const char* term = std::getenv("TERM");
-  return term == nullptr || std::string_view(term) != "dumb";
+  return TerminalCanEdit();
 }
 
 LineSource& StandardLineSource() {
@@ -116,6 +121,14 @@ LineSource& StandardLineSource() {
 }  // namespace
 
 Console StandardConsole() { return {StandardLineSource(), StandardOutput()}; }
+
+TerminalConsole::TerminalConsole(int fd) : out_(fd) {
+  if (TerminalCanEdit()) {
+    in_ = std::make_unique<EditorLineSource>(fd, fd);
+  } else {
+    in_ = std::make_unique<InputReader>(fd);
+  }
+}
 
 void NewLine(Output& out) { out.Write("\n"); }
 
@@ -157,7 +170,8 @@ Answer InputCloses(Console console, const AnswerStart& start) {
   return Ask(console, QuestionOf(Field::kCloses), start);
 }
 
-Answers AskQuestions(Console console, AnswerStarts starts) {
+Answers AskQuestions(Console console, AnswerStarts starts,
+                     const std::function<void(const Commit&)>& answered) {
   Answers answers;
   for (const Question& question : kQuestions) {
     AnswerStart start{std::move(starts.answers[question.field]),
@@ -175,6 +189,7 @@ Answers AskQuestions(Console console, AnswerStarts starts) {
       return answers;
     }
     answers.commit[question.field] = std::move(answer.text);
+    if (answered) answered(answers.commit);
   }
   return answers;
 }

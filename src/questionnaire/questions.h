@@ -29,6 +29,19 @@ struct Console {
 // otherwise line by line as they come.
 Console StandardConsole();
 
+// A terminal the caller opened for reading and writing (`fd`, kept open
+// while this lives), asked as StandardConsole asks at a terminal: through
+// the line editor, or line by line where TERM is "dumb".
+class TerminalConsole {
+ public:
+  explicit TerminalConsole(int fd);
+  Console console() { return {*in_, out_}; }
+
+ private:
+  std::unique_ptr<LineSource> in_;
+  FdOutput out_;
+};
+
 // One question: the answer it asks for and what it shows. Whether the answer
 // is required and whether it is one line follows from where it goes in the
 // message (kFieldLayouts): the parts of the first line are required and one
@@ -146,8 +159,11 @@ struct [[nodiscard]] Answers {
 };
 
 // Asks the six questions in order and stops at the first that is not
-// answered.
-Answers AskQuestions(Console console, AnswerStarts starts = {});
+// answered. `answered`, when given, is called after each answer with the
+// answers so far ("" for those not asked yet).
+Answers AskQuestions(
+    Console console, AnswerStarts starts = {},
+    const std::function<void(const Commit&)>& answered = nullptr);
 
 // Writes one line feed.
 void NewLine(Output& out);
@@ -155,13 +171,17 @@ void NewLine(Output& out);
 // The line written when a run stops before its answers are complete.
 inline constexpr std::string_view kInputEndedText = "输入已结束, 提交已取消";
 
-// Shown above the menu when the answers start from a refused commit.
+// Shown above the menu when the answers start from the record of a commit
+// git did not record.
 inline constexpr std::string_view kRefusedBackText =
     "上次未完成的提交已恢复, 各回答从其内容开始";
-// Shown after git's report when git refused the commit and it was kept for
-// the next run.
+// Shown after git's report when git did not record the commit and the
+// record holds its answers for the next run.
 inline constexpr std::string_view kRefusedKeptText =
     "提交未被记录, 下次运行将从这些回答开始";
+// Shown above the menu when the record is too large to be read (1 MiB).
+inline constexpr std::string_view kRecordTooLargeText =
+    "上次未完成的提交记录超过 1 MiB, 已忽略";
 
 }  // namespace commitform
 

@@ -50,14 +50,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (what != "message" && what != "answers") return 2;
-  const std::optional<commitform::HeadCommit> head =
-      commitform::ReadHeadCommit(commitform::ProcessGit());
+  const std::optional<std::string> head =
+      commitform::ReadHeadMessage(commitform::ProcessGit());
   if (!head) return 1;
   if (what == "message") {
-    std::fwrite(head->message.data(), 1, head->message.size(), stdout);
+    std::fwrite(head->data(), 1, head->size(), stdout);
     return 0;
   }
-  const commitform::Commit answers = commitform::ParseMessage(head->message);
+  const commitform::Commit answers = commitform::ParseMessage(*head);
   for (commitform::Field field : commitform::kFields) {
     Print(answers[field], '\0');
   }

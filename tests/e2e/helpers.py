@@ -52,6 +52,7 @@ def usage(program: str) -> bytes:
         "  -S\t对commit进行签名\n"
         "  -amend\n    \t覆盖上次提交信息\n"
         "  -author\n    \t关于本软件开发者\n"
+        "  -hook\n    \t作为 git 的 prepare-commit-msg 钩子运行\n"
     ).encode()
 
 

@@ -1,6 +1,7 @@
 """Command-line options: their effect on git's arguments, the about block,
 help requests and option errors."""
 
+import os
 import unittest
 
 from helpers import (E2ETest, GIT_SUMMARY, PLAIN_ANSWERS, PLAIN_MESSAGE,
@@ -66,6 +67,36 @@ class AboutTest(E2ETest):
                 self.assertGitNotRun(box)
 
 
+class HookTest(E2ETest):
+    """-hook with git's arguments for the hook, run without a terminal
+    (a session of its own): the file stays as git wrote it, nothing is
+    asked, git is not run."""
+
+    def test_hook_arguments(self):
+        for args in (["-hook", "MSG"], ["-hook", "MSG", "template"],
+                     ["-amend", "-S", "--hook", "MSG", "commit", "HEAD"],
+                     ["-hook", "MSG", "message"], ["-hook", "MSG", "merge"],
+                     ["-hook", "MSG", "squash"], ["-hook=1", "MSG", "-x", "-h"]):
+            with self.subTest(args=args):
+                box = self.sandbox()
+                path = os.path.join(box.work, "MSG")
+                with open(path, "wb") as f:
+                    f.write(b"\n# Please enter the commit message\n")
+                result = box.run(args, PLAIN_ANSWERS, preexec=os.setsid)
+                self.assertResult(result, b"", 0)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"\n# Please enter the commit message\n")
+                self.assertGitNotRun(box)
+
+    def test_hook_set_to_false_is_an_ordinary_run(self):
+        box = self.sandbox()
+        box.fake_git(("out", GIT_SUMMARY))
+        result = box.run(["-hook=false", "-S"], PLAIN_ANSWERS)
+        self.assertResult(result, QUESTIONS + GIT_SUMMARY, 0)
+        call = self.assertGitRun(box)
+        self.assertEqual(call.argv, ["commit", "-S", "-F", call.path])
+
+
 class HelpAndErrorTest(E2ETest):
     def test_help_and_errors(self):
         # Arguments -> (line before the usage listing or None, exit status).
@@ -93,6 +124,10 @@ class HelpAndErrorTest(E2ETest):
              'invalid boolean value "a=b" for -amend: parse error', 2),
             (["-author=yes", "-h"],
              'invalid boolean value "yes" for -author: parse error', 2),
+            (["-hook"], "flag needs an argument: -hook", 2),
+            (["-amend", "--hook=true"], "flag needs an argument: -hook", 2),
+            (["-hook=maybe", "f"],
+             'invalid boolean value "maybe" for -hook: parse error', 2),
             (['-S=中"\\\t\x01'],
              'invalid boolean value "中\\"\\\\\\t\\x01" for -S: parse error', 2),
         ]

@@ -246,8 +246,9 @@ class RealGitTest(E2ETest):
         self.stage("a.txt", "one\n")
         result = self.run_commitform([], answers("feat", "x", "y", "", "", ""))
         self.assertResult(result, QUESTIONS + b"no\n", 1)
-        self.assertFalse(os.path.exists(
-            os.path.join(self.box.work, ".git", "COMMIT_EDITMSG")))
+        for name in ("COMMIT_EDITMSG", "COMMITFORM_MSG"):
+            self.assertFalse(os.path.exists(
+                os.path.join(self.box.work, ".git", name)), name)
 
     def test_piped_run_with_nothing_staged_runs_git_once(self):
         self.stage("a.txt", "one\n")

@@ -61,7 +61,8 @@ def _hold_the_foreground():
 class PtyRun:
     def __init__(self, sandbox: support.Sandbox, controlling: bool = True,
                  ignore=(), columns: int = 100, rows: int = 30,
-                 background: bool = False, keys: dict = None):
+                 background: bool = False, keys: dict = None,
+                 argv=None, env=None, cwd=None):
         """Starts the program in a session of its own on a new
         pseudo-terminal: its controlling terminal if `controlling`, else
         only its standard input, output and error (as under `setsid`).
@@ -69,7 +70,9 @@ class PtyRun:
         `background` (and `controlling`), a process of another group holds
         the terminal's foreground: the program runs as a background job.
         `keys` sets the terminal's special characters first, as `stty`
-        does: {termios.VINTR: b"\\x18"}; b"\\0" turns one off."""
+        does: {termios.VINTR: b"\\x18"}; b"\\0" turns one off.
+        `argv` runs in place of the program (git, which runs it as a hook),
+        `env` and `cwd` in place of the sandbox's."""
         self._master, slave = open_pty()
         fcntl.ioctl(self._master, termios.TIOCSWINSZ,
                     struct.pack("HHHH", rows, columns, 0, 0))
@@ -92,8 +95,8 @@ class PtyRun:
             termios.tcsetattr(self.slave, termios.TCSANOW, settings)
         self.found = termios.tcgetattr(self.slave)
         self.process = subprocess.Popen(
-            [support.binary()], stdin=slave, stdout=slave, stderr=slave,
-            env=sandbox.env(TERM="xterm-256color"), cwd=sandbox.root,
+            argv or [support.binary()], stdin=slave, stdout=slave, stderr=slave,
+            env=env or sandbox.env(TERM="xterm-256color"), cwd=cwd or sandbox.root,
             preexec_fn=setup, restore_signals=False,
         )
         os.close(slave)

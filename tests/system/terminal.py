@@ -171,12 +171,13 @@ class _Pane:
 class Terminal(_Pane):
     def __init__(self, sandbox: support.Sandbox, width: int = WIDTH,
                  height: int = HEIGHT, env: dict = None, setup: str = "",
-                 output_file: str = None, args=()):
+                 output_file: str = None, args=(), program: str = None):
         """`env` overrides the sandbox's environment (None unsets a variable);
         `setup` is shell code run in the pane before the settings are first
         recorded (such as an stty command or a cd); `output_file` takes the
         program's standard output instead of the terminal; `args` are the
-        program's arguments."""
+        program's arguments; `program` runs in place of the program under
+        test (git, which runs it as a hook, say)."""
         self._tmux = support.require_tmux()
         self._sandbox = sandbox
         self._socket = os.path.join(sandbox.root, "tmux.sock")
@@ -207,7 +208,7 @@ class Terminal(_Pane):
                 + f"status={shlex.quote(self.status_file)}\n"
                 f"stty -g > {settings}.before\n"
                 f"{shlex.quote(sys.executable)} -c {shlex.quote(_LAUNCHER)} "
-                f"{shlex.quote(self._pid_file)} {shlex.quote(support.binary())}"
+                f"{shlex.quote(self._pid_file)} {shlex.quote(program or support.binary())}"
                 + "".join(" " + shlex.quote(a) for a in args)
                 + f"{redirect}\n"
                 'code=$?\n'
