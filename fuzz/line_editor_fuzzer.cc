@@ -268,7 +268,12 @@ class Questions {
     }
     const std::string text_before = editor_->text();
     const size_t cursor_before = editor_->cursor();
+    // The first key at a suggestion acts on all of it.
+    const bool suggested_before = editor_->suggested();
     EditModel::Outcome outcome = editor_->Apply(key);
+    for (LineRenderer& renderer : renderers_) {
+      renderer.MarkText(editor_->suggested());
+    }
     CheckText(*editor_, paragraph_);
     // What the renderers have not drawn yet: this key's change, and the
     // starting text until the first drawing.
@@ -280,7 +285,9 @@ class Questions {
         FUZZ_CHECK(text == text_before && cursor == cursor_before);
         return;
       case EditModel::Outcome::kRedraw:
-        CheckOneCharacter(key.key, text_before, cursor_before, *editor_);
+        if (!suggested_before) {
+          CheckOneCharacter(key.key, text_before, cursor_before, *editor_);
+        }
         // A mark drawn on a cell of the prompt stays there once it is gone
         // from the answer, until the screen is drawn anew.
         lone_mark_drawn_ = lone_mark_drawn_ || HasLoneMark(text);
@@ -375,6 +382,7 @@ class Questions {
     lone_mark_drawn_ = false;
     for (const commitform::ScreenSize size : kSizes) {
       renderers_.emplace_back(kPrompt);
+      renderers_.back().MarkText(editor_->suggested());
       terminals_.emplace_back(Columns(size), Rows(size));
       terminals_.back().Write(kPrompt);
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/utf8.h"
 #include "line_editor/char_width.h"
 #include "line_editor/grapheme.h"
 
@@ -18,28 +17,16 @@ constexpr std::string_view kCut = "...";
 constexpr std::string_view kMarkStart = "\x1b[7m";
 constexpr std::string_view kMarkEnd = "\x1b[27m";
 
-// Columns the characters of `text` take, as the terminal draws them.
-int Width(std::string_view text) {
-  int width = 0;
-  while (!text.empty()) {
-    Utf8Char c = DecodeUtf8(text);
-    bool valid = c.kind == Utf8Char::Kind::kValid;
-    width += valid ? CharWidth(c.code_point) : 1;
-    text.remove_prefix(valid ? c.length : 1);
-  }
-  return width;
-}
-
 // `text` cut to at most `columns` columns, "..." in place of what is cut;
 // never inside a character.
 std::string Fit(std::string_view text, int columns) {
-  if (Width(text) <= columns) return std::string(text);
+  if (TextWidth(text) <= columns) return std::string(text);
   const int room = columns - static_cast<int>(kCut.size());
   size_t kept = 0;
   int width = 0;
   while (kept < text.size()) {
     const size_t next = NextGraphemeBoundary(text, kept);
-    const int w = Width(text.substr(kept, next - kept));
+    const int w = TextWidth(text.substr(kept, next - kept));
     if (width + w > room) break;
     width += w;
     kept = next;
@@ -96,7 +83,7 @@ std::string ListCandidates(const std::vector<std::string>& candidates,
   std::vector<int> widths;
   widths.reserve(candidates.size());
   for (const std::string& candidate : candidates) {
-    widths.push_back(std::min(Width(candidate), columns));
+    widths.push_back(std::min(TextWidth(candidate), columns));
   }
   // A low window keeps at least two rows for the prompt and the answer.
   const int most_rows =
@@ -115,7 +102,7 @@ std::string ListCandidates(const std::vector<std::string>& candidates,
       out.append("\r\n");
     } else {
       const int cell = layout.widths[i % layout.per_row];
-      out.append(static_cast<size_t>(cell - Width(text) + kColumnGap), ' ');
+      out.append(static_cast<size_t>(cell - TextWidth(text) + kColumnGap), ' ');
     }
   }
   if (layout.shown < candidates.size()) {

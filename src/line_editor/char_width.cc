@@ -47,4 +47,15 @@ int CharWidth(char32_t cp) {
   return cp <= range->last ? range->width : 1;
 }
 
+int TextWidth(std::string_view text) {
+  int width = 0;
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text);
+    const bool valid = c.kind == Utf8Char::Kind::kValid;
+    width += valid ? CharWidth(c.code_point) : 1;
+    text.remove_prefix(valid ? c.length : 1);
+  }
+  return width;
+}
+
 }  // namespace commitform

@@ -134,6 +134,7 @@ EditModel::EditModel(const History* history, const EditOptions& options)
       take_paste_(options.take_paste) {
   text_ = Editable(options.initial);
   cursor_ = text_.size();
+  suggested_ = !text_.empty();
   changed_from_ = text_.empty() ? kNone : 0;
 }
 
@@ -170,6 +171,56 @@ EditModel::Outcome EditModel::Apply(const DecodedKey& key) {
                            last_key == EditKey::kDeleteWordAfter ||
                            last_key == EditKey::kDeleteToStart ||
                            last_key == EditKey::kDeleteToEnd;
+  if (!suggested_) return Act(key, last_key, kills_go_on);
+  if (std::optional<Outcome> deleted = StepAside(key.key)) return *deleted;
+  const Outcome outcome = Act(key, last_key, kills_go_on);
+  // A suggestion made ordinary text is drawn anew, without its mark.
+  return outcome == Outcome::kNone && !suggested_ ? Outcome::kRedraw : outcome;
+}
+
+std::optional<EditModel::Outcome> EditModel::StepAside(EditKey key) {
+  switch (key) {
+    case EditKey::kBackspace:
+    case EditKey::kDelete:
+    case EditKey::kEndOfInput:
+      return Delete(0, text_.size());
+    case EditKey::kDeleteWordBefore:
+    case EditKey::kDeleteWordAfter:
+    case EditKey::kDeleteToStart:
+    case EditKey::kDeleteToEnd:
+      return Kill(0, text_.size(), false);
+    case EditKey::kLeft:
+    case EditKey::kRight:
+    case EditKey::kWordLeft:
+    case EditKey::kWordRight:
+    case EditKey::kHome:
+    case EditKey::kEnd:
+    case EditKey::kTab:
+    case EditKey::kBackTab:
+    case EditKey::kTranspose:
+    case EditKey::kUp:
+    case EditKey::kDown:
+      suggested_ = false;
+      return std::nullopt;
+    case EditKey::kInsert:  // replaced in ReplaceAsStep
+    case EditKey::kPaste:
+    case EditKey::kLineBreak:
+    case EditKey::kYank:
+    case EditKey::kEnter:  // kept
+    case EditKey::kUndo:   // as ever: to the steps before it
+    case EditKey::kRedraw:
+    case EditKey::kInterrupt:
+    case EditKey::kQuit:
+    case EditKey::kSuspend:
+    case EditKey::kEditExternally:  // the line editor's, which starts anew
+    case EditKey::kIgnored:
+      break;
+  }
+  return std::nullopt;
+}
+
+EditModel::Outcome EditModel::Act(const DecodedKey& key, EditKey last_key,
+                                  bool kills_go_on) {
   switch (key.key) {
     case EditKey::kInsert:
       return Type(Clean(key.text, false));
@@ -249,20 +300,21 @@ EditModel::Outcome EditModel::StartFrom(std::string_view text) {
   if (editable == text_) {
     MoveTo(text_.size());
   } else {
-    Replace(0, text_.size(), editable, editable.size());
+    ReplaceAsStep(0, text_.size(), editable, editable.size());
   }
+  suggested_ = !text_.empty();
   return Outcome::kRedraw;
 }
 
 EditModel::Outcome EditModel::Type(std::string_view characters) {
   if (characters.empty()) return Outcome::kNone;
-  Replace(cursor_, 0, characters, cursor_ + characters.size(), true);
+  ReplaceAsStep(cursor_, 0, characters, cursor_ + characters.size(), true);
   return Outcome::kRedraw;
 }
 
 EditModel::Outcome EditModel::Insert(std::string_view characters) {
   if (characters.empty()) return Outcome::kNone;
-  Replace(cursor_, 0, characters, cursor_ + characters.size());
+  ReplaceAsStep(cursor_, 0, characters, cursor_ + characters.size());
   return Outcome::kRedraw;
 }
 
@@ -271,7 +323,8 @@ EditModel::Outcome EditModel::Paste(std::string_view bytes) {
   if (take_paste_) {
     if (std::optional<std::string> answer = take_paste_(clean)) {
       const std::string text = Editable(*answer);
-      Replace(0, text_.size(), text, text.size());
+      ReplaceAsStep(0, text_.size(), text, text.size());
+      suggested_ = !text_.empty();
       return Outcome::kRedraw;
     }
   }
@@ -281,6 +334,9 @@ EditModel::Outcome EditModel::Paste(std::string_view bytes) {
     if (line_break != kNone) {
       rest_.assign(clean, line_break + 1);
       clean.resize(line_break);
+      // A paste takes a suggestion's place even where its first line is
+      // empty.
+      if (clean.empty() && suggested_) Delete(0, text_.size());
       Insert(clean);
       return Outcome::kAccept;
     }
@@ -321,10 +377,12 @@ EditModel::Outcome EditModel::Choose(bool backward) {
   const std::string_view candidate = listed_[next];
   const std::string_view rest = candidate.substr(listed_from_);
   if (chosen_) {
-    Splice(listed_from_, text_.size() - listed_from_, rest, candidate.size());
+    ReplaceUnrecorded(listed_from_, text_.size() - listed_from_, rest,
+                      candidate.size());
     undo_.back().inserted = rest.size();
   } else {
-    Replace(listed_from_, text_.size() - listed_from_, rest, candidate.size());
+    ReplaceAsStep(listed_from_, text_.size() - listed_from_, rest,
+                  candidate.size());
   }
   chosen_ = next;
   return Outcome::kListCandidates;
@@ -400,7 +458,7 @@ EditModel::Outcome EditModel::Transpose() {
   const size_t to = NextBoundary(middle);
   std::string swapped = text_.substr(middle, to - middle);
   swapped.append(text_, from, middle - from);
-  Replace(from, to - from, swapped, to);
+  ReplaceAsStep(from, to - from, swapped, to);
   return Outcome::kRedraw;
 }
 
@@ -408,9 +466,10 @@ EditModel::Outcome EditModel::Undo() {
   if (undo_.empty()) return Outcome::kNone;
   Step step = std::move(undo_.back());
   undo_.pop_back();
-  Splice(step.at, step.inserted, step.removed, step.cursor);
+  ReplaceUnrecorded(step.at, step.inserted, step.removed, step.cursor);
   cursor_ = step.cursor;
   history_index_ = step.history_index;
+  suggested_ = step.suggested;
   return Outcome::kRedraw;
 }
 
@@ -437,8 +496,8 @@ EditModel::Outcome EditModel::Recall(size_t index) {
                                         recalled.begin(), recalled.end())
                               .first -
                           text_.begin());
-  Replace(same, text_.size() - same, std::string_view(recalled).substr(same),
-          recalled.size());
+  ReplaceAsStep(same, text_.size() - same,
+                std::string_view(recalled).substr(same), recalled.size());
   history_index_ = index;
   return Outcome::kRedraw;
 }
@@ -477,7 +536,7 @@ EditModel::Outcome EditModel::MoveByRow(bool up) {
     }
     target = row - 1;
   } else {
-    if (rows_.Reach(content, row + 2) < row + 2) {
+    if (rows_.LayOutRows(content, row + 2) < row + 2) {
       goal_column_.reset();
       return Newer();
     }
@@ -488,7 +547,7 @@ EditModel::Outcome EditModel::MoveByRow(bool up) {
   const size_t from = rows_.start(content, target);
   size_t to = content.size();
   bool through = true;
-  if (rows_.Reach(content, target + 2) >= target + 2) {
+  if (rows_.LayOutRows(content, target + 2) >= target + 2) {
     to = rows_.start(content, target + 1);
     through = content.Byte(to - 1) == '\n';
     if (through) --to;
@@ -524,8 +583,15 @@ size_t EditModel::AtColumn(const PromptedText& content, size_t from, size_t to,
   return at;
 }
 
-void EditModel::Replace(size_t from, size_t length, std::string_view with,
-                        size_t cursor, bool typing) {
+void EditModel::ReplaceAsStep(size_t from, size_t length, std::string_view with,
+                              size_t cursor, bool typing) {
+  if (suggested_) {
+    // The first edit of a suggestion takes the place of all of it, the
+    // cursor as far into what is put in as it was to be.
+    cursor -= from;
+    from = 0;
+    length = text_.size();
+  }
   Step* last = undo_.empty() ? nullptr : &undo_.back();
   // Characters typed one after another are undone a word at a time: they
   // join the step before unless they begin a word.
@@ -538,13 +604,14 @@ void EditModel::Replace(size_t from, size_t length, std::string_view with,
     last->inserted += with.size();
   } else {
     undo_.push_back({from, text_.substr(from, length), with.size(), cursor_,
-                     history_index_, typing});
+                     history_index_, typing, suggested_});
   }
-  Splice(from, length, with, cursor);
+  suggested_ = false;
+  ReplaceUnrecorded(from, length, with, cursor);
 }
 
-void EditModel::Splice(size_t from, size_t length, std::string_view with,
-                       size_t cursor) {
+void EditModel::ReplaceUnrecorded(size_t from, size_t length,
+                                  std::string_view with, size_t cursor) {
   // A change may alter how the character before it looks: a mark that
   // joined it may go, or come.
   size_t changed = from;
@@ -567,7 +634,7 @@ EditModel::Outcome EditModel::MoveTo(size_t cursor) {
 
 EditModel::Outcome EditModel::Delete(size_t from, size_t to) {
   if (from == to) return Outcome::kNone;
-  Replace(from, to - from, {}, from);
+  ReplaceAsStep(from, to - from, {}, from);
   return Outcome::kRedraw;
 }
 
@@ -610,12 +677,6 @@ size_t EditModel::WordEndAfter(size_t at) const {
     at = NextBoundary(at);
   }
   return at;
-}
-
-size_t EditModel::LineStart(size_t at) const {
-  if (at == 0) return 0;
-  const size_t line_break = text_.rfind('\n', at - 1);
-  return line_break == kNone ? 0 : line_break + 1;
 }
 
 }  // namespace commitform

@@ -14,6 +14,7 @@
 #include "line_editor/confirm_gate.h"
 #include "line_editor/key_decoder.h"
 #include "line_editor/line_layout.h"
+#include "line_editor/row_note.h"
 
 namespace commitform {
 
@@ -22,15 +23,17 @@ struct EditOptions {
   // Line breaks may be part of the answer: a paste keeps them, Alt-Enter
   // types one, and Up and Down move between its lines.
   bool paragraph = false;
-  // The text the answer starts from, the cursor at its end.
+  // The text the answer starts from, the cursor at its end: a suggestion
+  // (EditModel::suggested()) until the first key.
   std::string initial;
   // What Tab may complete the answer to; none when empty. Called at most
   // once per answer, at the first Tab that needs it.
   std::function<std::vector<std::string>()> candidates;
   // Shown each paste (line breaks as LF, checked as any paste is) before it
   // is let in. A text it returns takes the place of the whole answer
-  // instead, the cursor at its end, as one step for undo; nullopt lets the
-  // paste in as usual. None: every paste is let in.
+  // instead, the cursor at its end, as one step for undo, and is a
+  // suggestion as a start is; nullopt lets the paste in as usual. None:
+  // every paste is let in.
   std::function<std::optional<std::string>(std::string_view paste)> take_paste;
   // Instead of `candidates`, for candidates that take a while to find: starts
   // their read (nullptr: there are none), at the first Tab that needs them.
@@ -38,6 +41,10 @@ struct EditOptions {
   // the answer as it then stands, and only where it still completes it.
   // The line editor's; the model itself does not use it.
   std::function<std::unique_ptr<CandidateRead>()> read_candidates;
+  // A note to show at the right end of the answer's first row while it is
+  // edited, given the answer as it stands (LineRenderer::SetNote); none when
+  // empty. The line editor's, as above.
+  std::function<RowNote(std::string_view text)> row_note;
   // The command of the editor that Ctrl-X Ctrl-E opens the answer in, run
   // by the shell with the path of a file that holds the answer after it;
   // nullopt when there is none. Called each time, as the editor's
@@ -83,6 +90,14 @@ class History {
 // Up and Down move by the rows the answer is drawn in (SetScreen), and only
 // from its first or last row through the history.
 //
+// An answer that starts from a text has it as a suggestion, which steps
+// aside at the first key: Enter keeps it; a key that inserts (characters, a
+// paste, Ctrl-Y, Alt-Enter) puts what it inserts in its place; a key that
+// deletes removes it whole (the keys that delete words and lines for Ctrl-Y
+// to put back); any other key that edits or moves (the cursor keys, Tab, the
+// history, Ctrl-T) makes it ordinary text and acts on it. Undo brings a
+// replaced or removed suggestion back as it was.
+//
 // A key costs what it changes: no key looks at more of the text than the
 // characters it moves over or edits (and a run of flags, whose pairs count
 // from the run's start). Up and Down keep the rows they laid out, and lay
@@ -106,8 +121,9 @@ class EditModel {
 
   Outcome Apply(const DecodedKey& key);
 
-  // The answer starts anew from `text`, as from EditOptions::initial, the
-  // cursor at its end: one step for undo. kRedraw.
+  // The answer starts anew from `text`, as from EditOptions::initial: the
+  // cursor at its end, and a suggestion until the next key. One step for
+  // undo. kRedraw.
   Outcome StartFrom(std::string_view text);
 
   // The answer is drawn after `prompt` in rows `columns()` wide, which Up
@@ -116,6 +132,8 @@ class EditModel {
 
   const std::string& text() const { return text_; }
   size_t cursor() const { return cursor_; }
+  // The text is a suggestion, not yet touched by a key: drawn marked.
+  bool suggested() const { return suggested_; }
 
   // The lowest byte offset of text() that changed since the last call, at a
   // character boundary (npos: none; the cursor may have moved). At first,
@@ -147,7 +165,15 @@ class EditModel {
     size_t cursor;         // before the change
     size_t history_index;  // before the change
     bool typing;           // characters typed, which later ones may join
+    bool suggested;        // before the change
   };
+
+  // The key's action, once a suggestion has stepped aside.
+  Outcome Act(const DecodedKey& key, EditKey last_key, bool kills_go_on);
+  // The first key at a suggestion: the outcome of one that deletes it, or
+  // nullopt once the key may act (the suggestion made ordinary text unless
+  // the key inserts, which replaces it).
+  std::optional<Outcome> StepAside(EditKey key);
 
   Outcome Type(std::string_view characters);
   Outcome Insert(std::string_view characters);
@@ -176,12 +202,14 @@ class EditModel {
 
   // Replaces `length` bytes at `from` with `with` and puts the cursor at
   // `cursor`, or past the marks that follow it when they now join the
-  // character before; a step for undo, joining the last one if `typing`
-  // continues it.
-  void Replace(size_t from, size_t length, std::string_view with, size_t cursor,
-               bool typing = false);
-  // The same, without a step.
-  void Splice(size_t from, size_t length, std::string_view with, size_t cursor);
+  // character before; recorded as a step for undo, joining the last one if
+  // `typing` continues it. A suggestion is replaced whole instead.
+  void ReplaceAsStep(size_t from, size_t length, std::string_view with,
+                     size_t cursor, bool typing = false);
+  // The same, recorded nowhere: for undo itself, and for changes that amend
+  // the last step.
+  void ReplaceUnrecorded(size_t from, size_t length, std::string_view with,
+                         size_t cursor);
   Outcome MoveTo(size_t cursor);
   // Deletes [from, to) and leaves the cursor at `from`.
   Outcome Delete(size_t from, size_t to);
@@ -192,7 +220,6 @@ class EditModel {
   char32_t CharBefore(size_t at) const;
   size_t WordStartBefore(size_t at) const;
   size_t WordEndAfter(size_t at) const;
-  size_t LineStart(size_t at) const;
   int RowWidth() const;
   // The boundary of the row from offset `from` to `to` of `content` (`to`
   // included if `through`) nearest to `goal` column without passing it.
@@ -205,6 +232,7 @@ class EditModel {
   std::string typed_;     // the answer being typed, kept while in the history
   std::string text_;
   size_t cursor_ = 0;
+  bool suggested_ = false;
   size_t changed_from_;
   std::string rest_;
   // The column Up and Down keep to, while they follow one another.

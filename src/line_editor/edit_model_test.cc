@@ -360,9 +360,7 @@ TEST(EditModelTest, StartsFromTheInitialText) {
   };
   const InitialCase kCases[] = {
       {false, "修复登录", "", "修复登录|"},
-      {false, "修复登录", "超时", "修复登录超时|"},
-      {false, "修复登录", "\x15", "|"},
-      {false, "修复登录", "\x7F", "修复登|"},
+      {false, "修复登录", "\x05超时", "修复登录超时|"},
       // What a key could not have typed is dropped; a line break in a
       // one-line answer keeps the words apart.
       {false, "a\x1b[D\tb\r\nc\xFF\n", "", "a[D\tb c|"},
@@ -379,12 +377,102 @@ TEST(EditModelTest, StartsFromTheInitialText) {
   }
   EditModel empty(nullptr, {});
   EXPECT_EQ(empty.TakeChange(), std::string::npos);
+  EXPECT_FALSE(empty.suggested());
+}
+
+// A start is a suggestion until the first key, which keeps it (Enter),
+// replaces it (what inserts), removes it (what deletes) or makes it ordinary
+// text and acts on it (what moves, Tab, the history).
+TEST(EditModelTest, AStartStepsAsideAtTheFirstKey) {
+  using Outcome = EditModel::Outcome;
+  const std::string undo = "\x1f";
+  const std::string alt_b =
+      "\x1b"
+      "b";
+  const std::string alt_f =
+      "\x1b"
+      "f";
+  const std::string alt_d =
+      "\x1b"
+      "d";
+  History history;
+  history.Add("旧的回答");
+  struct StartCase {
+    std::string_view initial;
+    std::string keys;
+    std::string_view want;
+    bool suggested;  // still, after the keys
+    Outcome outcome;
+    bool paragraph = false;
+  };
+  const StartCase kCases[] = {
+      {"docs", "", "docs|", true, Outcome::kNone},
+      {"docs", "\r", "docs|", true, Outcome::kAccept},
+      {"docs", "\x0c", "docs|", true, Outcome::kClearScreen},
+      {"docs", "\x1b\r", "docs|", true, Outcome::kNone},  // one line: no break
+      {"docs", undo, "docs|", true, Outcome::kNone},
+      {"docs", "\x19", "docs|", true, Outcome::kNone},  // nothing to put back
+      // A digit at the type question picks from the menu.
+      {"docs", "1", "1|", false, Outcome::kRedraw},
+      {"修复超时", "登录失败", "登录失败|", false, Outcome::kRedraw},
+      {"docs", Paste("fix"), "fix|", false, Outcome::kRedraw},
+      {"docs", Paste("a\r\nb"), "a|", false, Outcome::kAccept},
+      {"docs", Paste("\nb"), "|", false, Outcome::kAccept},
+      {"docs", Paste("\x03"), "docs|", true, Outcome::kNone},  // nothing in it
+      {"旧正文", "\x1b\r", "\n|", false, Outcome::kRedraw, true},
+      // Each key that deletes takes all of it.
+      {"修复超时", std::string(kBackspace), "|", false, Outcome::kRedraw},
+      {"修复超时", std::string(kDelete), "|", false, Outcome::kRedraw},
+      {"修复超时", "\x04", "|", false, Outcome::kRedraw},
+      {"修复超时", "\x15", "|", false, Outcome::kRedraw},
+      {"修复 超时", "\x17", "|", false, Outcome::kRedraw},
+      {"修复超时", "\x0b", "|", false, Outcome::kRedraw},
+      {"修复 超时", alt_d, "|", false, Outcome::kRedraw},
+      {"修复 超时", "\x15\x19", "修复 超时|", false, Outcome::kRedraw},
+      // Each key that moves makes it ordinary, and moves.
+      {"登陆", std::string(kLeft) + std::string(kDelete) + "录", "登录|", false,
+       Outcome::kRedraw},
+      {"docs", "\x02x", "docx|s", false, Outcome::kRedraw},
+      {"docs", std::string(kRight), "docs|", false, Outcome::kRedraw},
+      {"docs", std::string(kEnd) + "x", "docsx|", false, Outcome::kRedraw},
+      {"docs", "\x05", "docs|", false, Outcome::kRedraw},
+      {"docs", "\x06", "docs|", false, Outcome::kRedraw},
+      {"docs", std::string(kHome) + "x", "x|docs", false, Outcome::kRedraw},
+      {"docs", "\x01", "|docs", false, Outcome::kRedraw},
+      {"fix the", alt_b, "fix |the", false, Outcome::kRedraw},
+      {"fix the", alt_f, "fix the|", false, Outcome::kRedraw},
+      {"docs", "\t", "docs|", false, Outcome::kRedraw},
+      {"docs", "\x14", "dosc|", false, Outcome::kRedraw},
+      {"docs", std::string(kUp), "旧的回答|", false, Outcome::kRedraw},
+      {"docs", std::string(kUp) + std::string(kDown) + "x", "docsx|", false,
+       Outcome::kRedraw},
+      // Undo brings a replaced or removed start back as it was: a
+      // suggestion still.
+      {"docs", "1" + undo, "docs|", true, Outcome::kRedraw},
+      {"docs", "1" + undo + "2", "2|", false, Outcome::kRedraw},
+      {"修复超时", "登录失败" + undo, "修复超时|", true, Outcome::kRedraw},
+      {"修复超时", "\x7F" + undo, "修复超时|", true, Outcome::kRedraw},
+      {"修复超时", "\x15" + undo, "修复超时|", true, Outcome::kRedraw},
+      {"docs", Paste("fix") + undo, "docs|", true, Outcome::kRedraw},
+      {"docs", "\x02x" + undo, "doc|s", false, Outcome::kRedraw},
+      {"", "", "|", false, Outcome::kNone},
+  };
+  for (const StartCase& c : kCases) {
+    EditOptions options = Paragraph(c.paragraph);
+    options.initial = c.initial;
+    EditModel editor(&history, options);
+    EXPECT_EQ(Type(editor, c.keys), c.outcome)
+        << c.initial << " then " << c.keys;
+    EXPECT_EQ(Shown(editor), c.want) << c.initial << " then " << c.keys;
+    EXPECT_EQ(editor.suggested(), c.suggested)
+        << c.initial << " then " << c.keys;
+  }
 }
 
 // A new start in the middle of an answer (the text an editor saved) takes
-// its place whole, the cursor at its end, as one step for undo: one undo
-// brings back the answer as it stood, and the keys go on from there. The
-// same text again is no step.
+// its place whole, the cursor at its end, as one step for undo, and is a
+// suggestion as any start is: one undo brings back the answer as it stood,
+// and the first key steps it aside. The same text again is no step.
 TEST(EditModelTest, StartsAnewFromAText) {
   struct StartCase {
     bool paragraph;
@@ -392,17 +480,23 @@ TEST(EditModelTest, StartsAnewFromAText) {
     std::string_view text;
     std::string after;  // keys typed then
     std::string_view want;
+    bool suggested;  // after them
   };
   const std::string undo = "\x1f";
+  const std::string left(kLeft);
   const StartCase kCases[] = {
-      {true, "旧的 old", "新的\t说明\n第二行", "", "新的\t说明\n第二行|"},
-      {true, "旧的 old", "新的\t说明\n第二行", undo, "旧的 old|"},
-      {true, "旧的 old", "新的\t说明\n第二行", undo + undo, "旧的 |"},
-      {true, "旧的" + std::string(kLeft), "新的", "!", "新的!|"},
-      {true, "旧的", "新的", "!" + undo + undo, "旧的|"},
-      {true, "", "a\x1b[D\r\nb\n\n", "", "a[D\nb|"},
-      {false, "x", "a\nb", "", "a b|"},
-      {true, "旧的" + std::string(kLeft), "旧的", undo, "|"},
+      {true, "旧的 old", "新的\t说明\n第二行", "", "新的\t说明\n第二行|", true},
+      {true, "旧的 old", "新的\t说明\n第二行", undo, "旧的 old|", false},
+      {true, "旧的 old", "新的\t说明\n第二行", undo + undo, "旧的 |", false},
+      {true, "旧的" + left, "新的", "!", "!|", false},
+      {true, "旧的", "新的", "!" + undo, "新的|", true},
+      {true, "旧的", "新的", "!" + undo + undo, "旧的|", false},
+      {true, "", "新的", left + "!", "新!|的", false},
+      {true, "", "a\x1b[D\r\nb\n\n", "", "a[D\nb|", true},
+      {false, "x", "a\nb", "", "a b|", true},
+      {true, "旧的" + left, "旧的", "", "旧的|", true},
+      {true, "旧的" + left, "旧的", undo, "|", false},
+      {true, "旧的", "", "", "|", false},
   };
   for (const StartCase& c : kCases) {
     EditModel editor(nullptr, Paragraph(c.paragraph));
@@ -415,6 +509,7 @@ TEST(EditModelTest, StartsAnewFromAText) {
     }
     Type(editor, c.after);
     EXPECT_EQ(Shown(editor), c.want) << c.before << " / " << c.text;
+    EXPECT_EQ(editor.suggested(), c.suggested) << c.before << " / " << c.text;
   }
 }
 
@@ -541,6 +636,7 @@ TEST(EditModelTest, ReportsTheLowestChange) {
     size_t want;
   };
   const std::string left(kLeft);
+  // The keys after End, which makes each start ordinary text.
   const ChangeCase kCases[] = {
       {false, "abc", left + left + std::string(kHome), kNothing},
       {false, "abc", "d", 3},
@@ -563,6 +659,7 @@ TEST(EditModelTest, ReportsTheLowestChange) {
     options.paragraph = c.paragraph;
     options.initial = c.initial;
     EditModel editor(&history, options);
+    Type(editor, kEnd);
     editor.TakeChange();
     Type(editor, c.keys);
     EXPECT_EQ(editor.TakeChange(), c.want) << c.initial << " then " << c.keys;
@@ -735,6 +832,7 @@ TEST(EditModelTest, CompletesWithTab) {
     std::vector<std::string> listed;
   };
   const std::string undo = "\x1f";
+  const std::string back_tab = "\x1b[Z";
   const TabCase kCases[] = {
       // One match: completed in place.
       {"do\t", "docs|", Outcome::kRedraw, {}},
@@ -767,6 +865,16 @@ TEST(EditModelTest, CompletesWithTab) {
       // Undo takes a completion back.
       {"do\t" + undo, "do|", Outcome::kRedraw, {}},
       {"r\t" + undo, "r|", Outcome::kRedraw, {}},
+      // And a choice from the list, however long the ones before it were.
+      {"f\t\t\t" + undo, "f|", Outcome::kRedraw, {}},
+      {"f\t\t\t\t" + undo, "f|", Outcome::kRedraw, {}},
+      {"f\t\t" + back_tab + back_tab + undo, "f|", Outcome::kRedraw, {}},
+      {"f\t\t\t" + back_tab + "\t" + back_tab + undo,
+       "f|",
+       Outcome::kRedraw,
+       {}},
+      // Shift-Tab goes the other way round the list.
+      {"f\t\t" + back_tab, "fix|", Outcome::kListCandidates, {"feat", "fix"}},
   };
   for (const TabCase& c : kCases) {
     int calls = 0;
@@ -838,7 +946,10 @@ TEST(EditModelTest, LetsTheCallerTakeAPaste) {
        "", "fix(登录): 修复\n第二行"},
       {"ab" + Paste("fix(a): b") + undo, "ab|", Outcome::kRedraw, "",
        "fix(a): b"},
-      {Paste("fix(a): b") + "!", "fix!|", Outcome::kRedraw, "", "fix(a): b"},
+      // What it returns waits as a start does, for the first key.
+      {Paste("fix(a): b") + "!", "!|", Outcome::kRedraw, "", "fix(a): b"},
+      {Paste("fix(a): b") + std::string(kEnd) + "!", "fix!|", Outcome::kRedraw,
+       "", "fix(a): b"},
       {"ab" + Paste("其他\n第二行"), "ab其他|", Outcome::kAccept, "第二行",
        "其他\n第二行"},
   };

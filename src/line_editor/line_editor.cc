@@ -65,14 +65,17 @@ class LineEditor::Session {
         paragraph_(options.paragraph),
         gate_(options.confirm_gate),
         rows_above_(options.rows_above),
-        undrawn_(!options.initial.empty()) {
+        // A start, or a note, is drawn before the first key.
+        undrawn_(!options.initial.empty() || options.row_note) {
     model_.SetScreen(std::string(prompt),
                      [&editor] { return editor.Size().columns; });
+    renderer_.MarkText(model_.suggested());
+    renderer_.SetNote(options.row_note);
     hold_.NoteAnswerBegun();
     editor.decoder_.SetSignalKeys(hold_.signal_keys());
   }
 
-  Answer Run();
+  EditedLine Run();
 
  private:
   enum class Step { kGoOn, kAccepted, kEndOfInput, kGateClosed };
@@ -99,10 +102,10 @@ class LineEditor::Session {
   // terminal meanwhile; then the prompt and the answer anew below what the
   // editor left, the answer from what it saved.
   void EditExternally();
-  Answer Accept();
-  Answer EndOfInput();
-  Answer GateClosed();
-  Answer Lost(TerminalInput::Result result);
+  EditedLine Accept();
+  EditedLine EndOfInput();
+  EditedLine GateClosed();
+  EditedLine Lost(TerminalInput::Result result);
 
   // The options as the model takes them: candidates read beside the keys
   // reach it once they have come.
@@ -148,7 +151,7 @@ class LineEditor::Session {
   int list_rows_ = 0;
 };
 
-LineEditor::Answer LineEditor::Session::Run() {
+LineEditor::EditedLine LineEditor::Session::Run() {
   if (hold_.error() != 0) {
     return Lost(hold_.error() == EIO ? TerminalInput::Result::kHungUp
                                      : TerminalInput::Result::kFailed);
@@ -281,7 +284,9 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
     return Step::kGoOn;
   }
   if (HoldTab(key)) return Step::kGoOn;
-  switch (model_.Apply(key)) {
+  const EditModel::Outcome outcome = model_.Apply(key);
+  renderer_.MarkText(model_.suggested());
+  switch (outcome) {
     case EditModel::Outcome::kNone:
       return Step::kGoOn;
     case EditModel::Outcome::kListCandidates:
@@ -475,13 +480,14 @@ void LineEditor::Session::EditExternally() {
       EditedAnswer answer = AnswerFromEditor(*run.saved, paragraph_);
       if (answer.cut) note = kRestLeftOutText;
       model_.StartFrom(answer.text);
+      renderer_.MarkText(model_.suggested());
     }
   }
   if (!note.empty()) editor_.out_.Write(note + "\r\n");
   DrawAnew();
 }
 
-LineEditor::Answer LineEditor::Session::Accept() {
+LineEditor::EditedLine LineEditor::Session::Accept() {
   hold_.NoteWayToEnd("");
   renderer_.Finish(model_.text(), editor_.Size(), editor_.out_);
   hold_.NoteFinished();
@@ -489,33 +495,33 @@ LineEditor::Answer LineEditor::Session::Accept() {
   // paste answers the questions that follow.
   editor_.carried_paste_ = model_.TakeRest();
   editor_.TakeWhatIsReady();
-  Answer answer;
+  EditedLine answer;
   answer.text = model_.TakeText();
   editor_.history_.Add(answer.text);
   return answer;
 }
 
-LineEditor::Answer LineEditor::Session::EndOfInput() {
+LineEditor::EditedLine LineEditor::Session::EndOfInput() {
   if (undrawn_) Draw();
   editor_.TakeWhatIsReady();
-  Answer answer;
+  EditedLine answer;
   answer.end = End::kEndOfInput;
   return answer;
 }
 
-LineEditor::Answer LineEditor::Session::GateClosed() {
+LineEditor::EditedLine LineEditor::Session::GateClosed() {
   hold_.NoteWayToEnd("");
   editor_.out_.Write(renderer_.Erase(rows_above_, editor_.Size()));
   hold_.NoteFinished();
   // Keys typed meanwhile are not left for whatever reads the terminal next.
   editor_.TakeWhatIsReady();
-  Answer answer;
+  EditedLine answer;
   answer.end = End::kGateClosed;
   return answer;
 }
 
-LineEditor::Answer LineEditor::Session::Lost(TerminalInput::Result result) {
-  Answer answer;
+LineEditor::EditedLine LineEditor::Session::Lost(TerminalInput::Result result) {
+  EditedLine answer;
   answer.end =
       result == TerminalInput::Result::kHungUp ? End::kHungUp : End::kError;
   return answer;
@@ -536,10 +542,10 @@ bool LineEditor::HoldNow() {
 
 void LineEditor::GiveBack() { held_.reset(); }
 
-LineEditor::Answer LineEditor::ReadLine(std::string_view prompt,
-                                        const EditOptions& options) {
+LineEditor::EditedLine LineEditor::ReadLine(std::string_view prompt,
+                                            const EditOptions& options) {
   if (!held_) held_ = std::make_unique<Held>(in_fd_, out_fd_);
-  Answer answer;
+  EditedLine answer;
   {
     Session session(*this, prompt, options);
     answer = session.Run();

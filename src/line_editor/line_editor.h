@@ -52,7 +52,7 @@ class LineEditor {
     // what was drawn for it is erased and the cursor is where it began.
     kGateClosed,
   };
-  struct Answer {
+  struct EditedLine {
     std::string text;
     End end = End::kEnter;
   };
@@ -70,7 +70,7 @@ class LineEditor {
 
   // Edits one answer after `prompt`, which has just been written from the
   // start of a row.
-  Answer ReadLine(std::string_view prompt, const EditOptions& options);
+  EditedLine ReadLine(std::string_view prompt, const EditOptions& options);
 
  private:
   class Session;

@@ -133,7 +133,7 @@ TEST_F(LineEditorTest, HeldFromTheStartKeysTypedAheadAreTheFirstAnswer) {
     EXPECT_EQ(Written(terminal_), kPasteOn);  // nothing echoed
 
     WriteTo(terminal_, "p: ");
-    LineEditor::Answer answer = editor.ReadLine("p: ", {});
+    LineEditor::EditedLine answer = editor.ReadLine("p: ", {});
     EXPECT_EQ(answer.end, LineEditor::End::kEnter);
     EXPECT_EQ(answer.text, "feat");
     ExpectSettingsAsFound(terminal_, found_);
@@ -159,7 +159,7 @@ TEST_F(LineEditorTest, AnEnterWaitsForTheGateToOpen) {
   terminal_.Type("fix\rcore\r");
   std::atomic<bool> opened = false;
   std::thread opening = gate.DecideLater('o', 200, opened);
-  LineEditor::Answer answer = editor.ReadLine("p: ", gated);
+  LineEditor::EditedLine answer = editor.ReadLine("p: ", gated);
   EXPECT_TRUE(opened);
   opening.join();
   EXPECT_EQ(answer.end, LineEditor::End::kEnter);
@@ -200,7 +200,7 @@ TEST_F(LineEditorTest, AGateThatClosesErasesTheQuestion) {
     terminal.Type(keys);
     std::atomic<bool> closed = false;
     std::thread closing = gate.DecideLater('c', 150, closed);
-    LineEditor::Answer answer = editor.ReadLine("p: ", options);
+    LineEditor::EditedLine answer = editor.ReadLine("p: ", options);
     closing.join();
     EXPECT_EQ(answer.end, LineEditor::End::kGateClosed);
     EXPECT_EQ(answer.text, "");
@@ -324,7 +324,7 @@ TEST_F(LineEditorTest, AHangUpWhileAnEnterWaitsConfirmsNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     terminal_.HangUp();
   });
-  LineEditor::Answer answer = editor.ReadLine("p: ", gated);
+  LineEditor::EditedLine answer = editor.ReadLine("p: ", gated);
   hanging_up.join();
   EXPECT_EQ(answer.end, LineEditor::End::kHungUp);
   EXPECT_EQ(answer.text, "");

@@ -128,7 +128,7 @@ bool RowLayout::LayOneMore(const PromptedText& content) {
   return true;
 }
 
-size_t RowLayout::Reach(const PromptedText& content, size_t rows) {
+size_t RowLayout::LayOutRows(const PromptedText& content, size_t rows) {
   while (rows_ < rows && LayOneMore(content)) {
   }
   return rows_;

@@ -9,7 +9,7 @@
 namespace commitform {
 
 // A prompt and the answer after it, read as one run of characters: offsets
-// below prompt_size() are the prompt's, the rest are the answer's.
+// below the prompt's size are the prompt's, the rest are the answer's.
 class PromptedText {
  public:
   struct Char {
@@ -23,7 +23,7 @@ class PromptedText {
       : prompt_(prompt), text_(text) {}
 
   size_t size() const { return prompt_.size() + text_.size(); }
-  size_t prompt_size() const { return prompt_.size(); }
+  std::string_view text() const { return text_; }
   char Byte(size_t at) const {
     return at < prompt_.size() ? prompt_[at] : text_[at - prompt_.size()];
   }
@@ -83,7 +83,7 @@ class RowLayout {
 
   // Lays out rows until `rows` of them are known or the text ends; returns
   // how many are known.
-  size_t Reach(const PromptedText& content, size_t rows);
+  size_t LayOutRows(const PromptedText& content, size_t rows);
   // All rows are known.
   bool complete() const { return complete_; }
 

@@ -55,7 +55,7 @@ TEST(RowLayoutTest, AgreesWithAPlainWalkAfterChanges) {
         EXPECT_LE(want[row], at);
         EXPECT_TRUE(row + 1 == want.size() || want[row + 1] > at) << at;
       }
-      ASSERT_EQ(layout.Reach(content, want.size() + 1), want.size());
+      ASSERT_EQ(layout.LayOutRows(content, want.size() + 1), want.size());
       EXPECT_TRUE(layout.complete());
       for (size_t row = 0; row < want.size(); ++row) {
         ASSERT_EQ(layout.start(content, row), want[row]) << "row " << row;

@@ -5,11 +5,35 @@
 #include <tuple>
 #include <utility>
 
+#include "line_editor/char_width.h"
+
 namespace commitform {
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 constexpr int kTabStop = 8;
+
+// The text marked as a suggestion: reverse video, as a selection.
+constexpr std::string_view kMarkStart = "\x1b[7m";
+constexpr std::string_view kMarkEnd = "\x1b[27m";
+
+// Columns kept free between the text and the note: the cursor's, after the
+// text, and one blank.
+constexpr int kNoteGap = 2;
+
+void AppendNote(std::string& out, const RowNote& note) {
+  switch (note.tone) {
+    case RowNote::Tone::kPlain:
+      out.append("\x1b[2m").append(note.text).append("\x1b[22m");
+      break;
+    case RowNote::Tone::kWarning:
+      out.append("\x1b[33m").append(note.text).append("\x1b[39m");
+      break;
+    case RowNote::Tone::kAlarm:
+      out.append("\x1b[31m").append(note.text).append("\x1b[39m");
+      break;
+  }
+}
 
 using End = RowWalk::End;
 using Kind = PromptedText::Char::Kind;
@@ -76,7 +100,8 @@ struct Flow {
 // end of what was drawn, once it has re-wrapped at `columns` what was drawn at
 // `old_columns`: each line (up to a line break) flows anew; tabs stay the
 // spaces they were drawn as, and a row that was filled before a line break or
-// at the end keeps the space drawn after it.
+// at the end keeps the space drawn after it. With `note`, the first line was
+// drawn to the end of its last row, where the note stood.
 struct Rewrapped {
   int cursor_row = 0;
   int end_row = 0;
@@ -84,10 +109,15 @@ struct Rewrapped {
 };
 
 Rewrapped Rewrap(const PromptedText& content, size_t cursor, int old_columns,
-                 int columns) {
+                 int columns, bool note) {
   Flow flow{columns};
   int old = 0;  // the column where the characters were drawn
   Rewrapped result;
+  const auto end_of_first_line = [&] {
+    if (!note) return;
+    note = false;
+    for (; old < old_columns; ++old) flow.Put(1);
+  };
   // Width of the cell the character at `at` was drawn in first.
   auto first_cell = [&](size_t at) {
     if (at == content.size()) return old >= old_columns ? 1 : 0;
@@ -98,10 +128,14 @@ Rewrapped Rewrap(const PromptedText& content, size_t cursor, int old_columns,
   };
   for (size_t at = 0;;) {
     if (at == cursor) result.cursor_row = flow.Before(first_cell(at)).first;
-    if (at == content.size()) break;
+    if (at == content.size()) {
+      end_of_first_line();
+      break;
+    }
     const PromptedText::Char c = content.At(at);
     switch (c.kind) {
       case Kind::kLineBreak:
+        end_of_first_line();
         if (old >= old_columns) flow.Put(1);
         flow.Break();
         old = 0;
@@ -135,6 +169,8 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
                                  size_t changed_from, ScreenSize size) {
   const ScreenSize window = Usable(size);
   const PromptedText content(prompt_, text);
+  // The mark comes or goes on all of the text at once.
+  if (marked_ != drawn_marked_) changed_from = 0;
   const bool changed = changed_from != kNone;
   const size_t change_at =
       changed ? prompt_.size() + std::min(changed_from, text.size()) : kNone;
@@ -145,6 +181,7 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
     return out;
   }
   if (changed) layout_.Invalidate(change_at);
+  note_row_ = layout_.RowOf(content, prompt_.size());
   const CursorRows place = PlaceCursor(content, cursor);
   const Frame frame = FrameFor(content, place, change_at);
   const size_t rows = static_cast<size_t>(size_.rows);
@@ -159,6 +196,7 @@ std::string LineRenderer::Update(std::string_view text, size_t cursor,
     Jump(out, content, frame);
   }
   if (rows_shown_ == size_.rows) anchored_ = true;
+  UpdateNote(out, content);
   MoveTo(out, {static_cast<int>(place.row - top_), place.column});
   Remember(content, text, cursor, changed);
   return out;
@@ -344,9 +382,9 @@ std::string LineRenderer::ToEnd(ScreenSize size) const {
   const bool rewrapped = window.columns != columns && !anchored_;
   if (rewrapped) {
     // The terminal has re-wrapped the answer and not been drawn on since.
-    const Rewrapped now =
-        Rewrap(PromptedText(prompt_, shown_text_),
-               prompt_.size() + shown_cursor_, columns, window.columns);
+    const Rewrapped now = Rewrap(PromptedText(prompt_, shown_text_),
+                                 prompt_.size() + shown_cursor_, columns,
+                                 window.columns, NoteInView());
     from_row = now.cursor_row;
     to = {now.end_row, now.end_column};
     columns = window.columns;
@@ -355,7 +393,21 @@ std::string LineRenderer::ToEnd(ScreenSize size) const {
   // moving: its last column stands in for it.
   to.column = std::min(to.column, columns - 1);
   std::string out;
-  if (!rewrapped && cursor_ == to) return out;
+  if (!rewrapped && NoteInView()) {
+    // The note goes first; it stands no lower than the end.
+    const int row = static_cast<int>(note_row_ - top_);
+    if (row < from_row) {
+      AppendSequence(out, static_cast<size_t>(from_row - row), 'A');
+    } else {
+      AppendSequence(out, static_cast<size_t>(row - from_row), 'B');
+    }
+    out.push_back('\r');
+    AppendSequence(out, static_cast<size_t>(note_column_), 'C');
+    out.append("\x1b[K");
+    from_row = row;
+  } else if (!rewrapped && cursor_ == to) {
+    return out;
+  }
   AppendSequence(out, static_cast<size_t>(std::max(to.row - from_row, 0)), 'B');
   out.push_back('\r');
   AppendSequence(out, static_cast<size_t>(to.column), 'C');
@@ -407,9 +459,9 @@ std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
   } else if (anchored_) {
     out.append("\x1b[H");
   } else {
-    const Rewrapped now =
-        Rewrap(PromptedText(prompt_, shown_text_),
-               prompt_.size() + shown_cursor_, size_.columns, window.columns);
+    const Rewrapped now = Rewrap(PromptedText(prompt_, shown_text_),
+                                 prompt_.size() + shown_cursor_, size_.columns,
+                                 window.columns, NoteInView());
     out.push_back('\r');
     AppendSequence(out, static_cast<size_t>(now.cursor_row), 'A');
   }
@@ -422,6 +474,7 @@ std::string LineRenderer::ReturnAfterResize(ScreenSize window) {
 
 void LineRenderer::DrawWhole(std::string& out, const PromptedText& content,
                              size_t cursor, bool keep_top) {
+  note_row_ = layout_.RowOf(content, prompt_.size());
   const CursorRows place = PlaceCursor(content, cursor);
   top_ = ChooseTop(content, place.row, place.first, keep_top, false);
   const size_t last = LastShown(content, top_);
@@ -448,7 +501,7 @@ LineRenderer::CursorRows LineRenderer::PlaceCursor(const PromptedText& content,
 size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,
                                size_t first, bool keep_top, bool may_scroll) {
   const size_t rows = static_cast<size_t>(size_.rows);
-  if (layout_.Reach(content, rows + 1) <= rows && layout_.complete()) {
+  if (layout_.LayOutRows(content, rows + 1) <= rows && layout_.complete()) {
     return 0;  // all of it fits
   }
   if (keep_top && first >= top_ && row < top_ + rows) return top_;
@@ -460,7 +513,7 @@ size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,
   }
   // A jump: the cursor's row in the middle, or as low as the text allows.
   size_t top = row > rows / 2 ? row - rows / 2 : 0;
-  const size_t known = layout_.Reach(content, top + rows);
+  const size_t known = layout_.LayOutRows(content, top + rows);
   if (layout_.complete() && known < top + rows) {
     top = known > rows ? known - rows : 0;
   }
@@ -469,7 +522,7 @@ size_t LineRenderer::ChooseTop(const PromptedText& content, size_t row,
 
 size_t LineRenderer::LastShown(const PromptedText& content, size_t top) {
   const size_t rows = static_cast<size_t>(size_.rows);
-  return std::min(layout_.Reach(content, top + rows), top + rows) - 1;
+  return std::min(layout_.LayOutRows(content, top + rows), top + rows) - 1;
 }
 
 LineRenderer::Spot LineRenderer::ChangeStart(const PromptedText& content,
@@ -494,9 +547,13 @@ void LineRenderer::Write(std::string& out, const PromptedText& content,
   size_t at = from.offset;
   int column = from.column;
   for (;;) {
-    const RowWalk walk = WalkRow(content, at, column, columns, kNone, &out);
+    const RowWalk walk = WriteRow(out, content, at, column);
+    // The row was erased before it was written: a note on it is written
+    // anew.
+    const int end =
+        row == note_row_ ? WriteNote(out, content, walk) : walk.column;
     if (row == last || walk.end == End::kContentEnd) {
-      cursor_ = {static_cast<int>(row - top_), walk.column};
+      cursor_ = {static_cast<int>(row - top_), end};
       return;
     }
     if (walk.end == End::kLineBreak) {
@@ -517,7 +574,105 @@ void LineRenderer::Write(std::string& out, const PromptedText& content,
   }
 }
 
-void LineRenderer::EraseBelow(std::string& out) const {
+RowWalk LineRenderer::WriteRow(std::string& out, const PromptedText& content,
+                               size_t from, int column) const {
+  const int columns = size_.columns;
+  if (!marked_) return WalkRow(content, from, column, columns, kNone, &out);
+  const size_t text_start = prompt_.size();
+  if (from < text_start) {
+    const RowWalk prompt =
+        WalkRow(content, from, column, columns, text_start, &out);
+    if (prompt.end != End::kStopped) return prompt;
+    from = prompt.at;
+    column = prompt.column;
+  }
+  // Set and reset within the row: line breaks, erases and moves come
+  // unmarked.
+  const size_t before = out.size();
+  out.append(kMarkStart);
+  const RowWalk walk = WalkRow(content, from, column, columns, kNone, &out);
+  if (out.size() == before + kMarkStart.size()) {
+    out.resize(before);
+  } else {
+    out.append(kMarkEnd);
+  }
+  return walk;
+}
+
+std::optional<int> LineRenderer::NoteColumn(const PromptedText& content,
+                                            const RowWalk& walk) {
+  const int columns = size_.columns;
+  // Only a row that the text does not fill has room.
+  if (!note_ || (walk.end != End::kLineBreak && walk.end != End::kContentEnd) ||
+      walk.column + kNoteGap >= columns) {
+    return std::nullopt;
+  }
+  if (!note_asked_ || note_asked_for_ != content.text()) {
+    note_asked_ = note_(content.text());
+    note_asked_for_.assign(content.text());
+  }
+  const int width = TextWidth(note_asked_->text);
+  if (width == 0 || walk.column + kNoteGap + width > columns) {
+    return std::nullopt;
+  }
+  return columns - width;
+}
+
+int LineRenderer::WriteNote(std::string& out, const PromptedText& content,
+                            const RowWalk& walk) {
+  const std::optional<int> column = NoteColumn(content, walk);
+  note_shown_ = column.has_value();
+  if (!column) return walk.column;
+  AppendSequence(out, static_cast<size_t>(*column - walk.column), 'C');
+  AppendNote(out, *note_asked_);
+  note_drawn_ = *note_asked_;
+  note_column_ = *column;
+  return size_.columns;
+}
+
+void LineRenderer::UpdateNote(std::string& out, const PromptedText& content) {
+  if (!NoteRowInView()) {
+    note_shown_ = false;  // erased or scrolled away with its row
+    return;
+  }
+  const RowWalk walk = WalkRow(content, layout_.start(content, note_row_), 0,
+                               size_.columns, kNone, nullptr);
+  const std::optional<int> column = NoteColumn(content, walk);
+  if (column && note_shown_ && *column == note_column_ &&
+      note_drawn_ == *note_asked_) {
+    return;
+  }
+  if (!column && !note_shown_) return;
+  const int row = static_cast<int>(note_row_ - top_);
+  // A new note as wide as the old one or wider covers it.
+  if (note_shown_ && (!column || *column > note_column_)) {
+    MoveTo(out, {row, note_column_});
+    out.append("\x1b[K");
+  }
+  note_shown_ = false;
+  if (!column) return;
+  MoveTo(out, {row, *column});
+  AppendNote(out, *note_asked_);
+  cursor_ = {row, size_.columns};
+  note_shown_ = true;
+  note_drawn_ = *note_asked_;
+  note_column_ = *column;
+}
+
+bool LineRenderer::NoteRowInView() const {
+  return note_row_ >= top_ &&
+         note_row_ - top_ < static_cast<size_t>(rows_shown_);
+}
+
+bool LineRenderer::NoteInView() const { return note_shown_ && NoteRowInView(); }
+
+void LineRenderer::EraseBelow(std::string& out) {
+  // The note goes with its row, or with all the rows.
+  if (cursor_ == Place{0, 0} ||
+      static_cast<long>(cursor_.row) <=
+          static_cast<long>(note_row_) - static_cast<long>(top_)) {
+    note_shown_ = false;
+  }
   if (!(cursor_ == Place{0, 0})) {
     out.append("\x1b[J");
     return;
@@ -561,6 +716,7 @@ void LineRenderer::Remember(const PromptedText& content, std::string_view text,
   const RowWalk walk = WalkRow(content, layout_.start(content, last), 0,
                                size_.columns, kNone, nullptr);
   end_ = {rows_shown_ - 1, walk.column};
+  drawn_marked_ = marked_;
   if (anchored_) {
     shown_text_.clear();
     return;

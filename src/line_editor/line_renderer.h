@@ -2,12 +2,14 @@
 #define COMMITFORM_LINE_EDITOR_LINE_RENDERER_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/output.h"
 #include "line_editor/line_layout.h"
+#include "line_editor/row_note.h"
 
 namespace commitform {
 
@@ -35,9 +37,16 @@ struct ScreenSize {
 // are laid out once per call, and only as far as needed: the rows before a
 // change are kept from the calls before.
 //
+// The text may be drawn marked, in reverse video, as a suggestion (MarkText),
+// and a short note may stand at the right end of the answer's first row
+// (SetNote); neither is ever written by Finish, which writes what the
+// scrollback keeps.
+//
 // Each method returns the bytes to write, as one piece; they use only CR, LF,
-// spaces, the text's characters and the ANSI cursor movement, home, erase,
-// insert-line and delete-line sequences. Only ClearScreen clears the whole
+// spaces, the text's characters, the note's, and the ANSI cursor movement,
+// home, erase, insert-line, delete-line and character attribute sequences
+// (reverse video, dim, the colour of the characters, each set and reset on its
+// own). Only ClearScreen clears the whole
 // window (which some terminals keep in the scrollback, as they do for any
 // clear): no other erase starts at the window's first cell. The window's size
 // comes with each call: after a resize the terminal is taken to have re-wrapped
@@ -47,6 +56,19 @@ class LineRenderer {
   // The prompt has just been written from the start of a row; the cursor
   // stands after it, with nothing typed yet.
   explicit LineRenderer(std::string_view prompt);
+
+  // From the next drawing on, the text is drawn marked (in reverse video, as
+  // a selection) or plainly; when that changes, all of it is drawn anew.
+  void MarkText(bool marked) { marked_ = marked; }
+
+  // `note` gives the note to show for the text as it stands; it is asked
+  // only when the answer's first row may have room for one. The note stands
+  // at the right end of that row while it is in view, where the row has room
+  // for it after the prompt and the text on it with two columns to spare: the
+  // text always wins the space, and no character moves for the note.
+  void SetNote(std::function<RowNote(std::string_view text)> note) {
+    note_ = std::move(note);
+  }
 
   // Shows `text` and puts the cursor at its byte `cursor`. The text before
   // byte `changed_from` is as last drawn (npos: the text is unchanged, only
@@ -72,9 +94,10 @@ class LineRenderer {
   void Finish(std::string_view text, ScreenSize size, Output& out);
 
   // Moves the cursor from where it was last drawn to after the end of what
-  // is drawn, drawing nothing: where the run is cut short (an interrupt, a
-  // stop), what the shell prints then follows the answer rather than
-  // overwriting it. A few short moves.
+  // is drawn, drawing nothing but erasing the note: where the run is cut
+  // short (an interrupt, a stop), what the shell prints then follows the
+  // answer rather than overwriting it, and what stays is prompt and answer.
+  // A few short moves.
   std::string ToEnd(ScreenSize size) const;
 
   // Moves the cursor to the start of the row `rows_above` rows above the
@@ -170,8 +193,25 @@ class LineRenderer {
   // cursor is at `from` and nothing is shown after it.
   void Write(std::string& out, const PromptedText& content, Spot from,
              size_t last);
+  // Writes the characters of one row from `from`, at `column`, marked where
+  // they are the text's and marked_ says so.
+  RowWalk WriteRow(std::string& out, const PromptedText& content, size_t from,
+                   int column) const;
+  // The column where the note starts on the row `walk` went through (the
+  // note's row), if the note fits there.
+  std::optional<int> NoteColumn(const PromptedText& content,
+                                const RowWalk& walk);
+  // Draws the note after its row was written up to `walk`: returns where the
+  // terminal's cursor is left.
+  int WriteNote(std::string& out, const PromptedText& content,
+                const RowWalk& walk);
+  // Draws the note anew, or erases it, where it changed while its row was
+  // not written.
+  void UpdateNote(std::string& out, const PromptedText& content);
+  bool NoteRowInView() const;
+  bool NoteInView() const;
   // Erases from the terminal's cursor to the end of the window.
-  void EraseBelow(std::string& out) const;
+  void EraseBelow(std::string& out);
   void MoveTo(std::string& out, Place to);
   // Notes what is shown for the calls to come.
   void Remember(const PromptedText& content, std::string_view text,
@@ -193,6 +233,18 @@ class LineRenderer {
   // text and cursor as drawn, to follow the terminal's re-wrapping of them.
   std::string shown_text_;
   size_t shown_cursor_ = 0;
+
+  bool marked_ = false;        // the text is to be drawn marked
+  bool drawn_marked_ = false;  // it is shown marked
+
+  std::function<RowNote(std::string_view)> note_;
+  // The note asked for last, and the text it was asked for.
+  std::optional<RowNote> note_asked_;
+  std::string note_asked_for_;
+  size_t note_row_ = 0;      // the layout row it goes on: the answer's first
+  bool note_shown_ = false;  // on that row, as note_drawn_, from note_column_
+  RowNote note_drawn_;
+  int note_column_ = 0;
 };
 
 }  // namespace commitform

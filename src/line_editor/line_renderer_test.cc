@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,24 +51,43 @@ std::string AsciiText(int count) {
   return out;
 }
 
+// How the text is drawn besides its characters: marked as a suggestion, and
+// with a note on its first row.
+struct Look {
+  bool marked = false;
+  std::function<RowNote(std::string_view)> note;
+};
+
+// A note that changes with every edit, and its tone with the text's length.
+RowNote CountingNote(std::string_view text) {
+  const size_t n = text.size();
+  return {std::to_string(n), n < 20   ? RowNote::Tone::kPlain
+                             : n < 60 ? RowNote::Tone::kWarning
+                                      : RowNote::Tone::kAlarm};
+}
+
 // Writes `text` out as the renderer lays it out: a line break starts a new
 // row (a row of its own after a full row, unless `echo`: the terminal's own
 // echo of a typed line adds none), a tab is spaces to the next multiple of 8
-// columns of the row.
+// columns of the row. `marked`: each character in reverse video.
 void WriteOut(VirtualTerminal& terminal, std::string_view text, int columns,
-              bool echo = false) {
+              bool echo = false, bool marked = false) {
+  const auto put = [&](std::string_view drawn) {
+    if (marked) terminal.Write("\x1b[7m");
+    terminal.Write(drawn);
+    if (marked) terminal.Write("\x1b[27m");
+  };
   while (!text.empty()) {
     if (text[0] == '\n') {
       terminal.Write(terminal.pending_wrap() && !echo ? " \r\n" : "\r\n");
       text.remove_prefix(1);
     } else if (text[0] == '\t') {
       const int column = terminal.pending_wrap() ? 0 : terminal.cursor().column;
-      terminal.Write(
-          std::string(std::min(8 - column % 8, columns - column), ' '));
+      put(std::string(std::min(8 - column % 8, columns - column), ' '));
       text.remove_prefix(1);
     } else {
       const size_t length = DecodeUtf8(text).length;
-      terminal.Write(text.substr(0, length));
+      put(text.substr(0, length));
       text.remove_prefix(length);
     }
   }
@@ -78,17 +98,63 @@ void WriteOut(VirtualTerminal& terminal, std::string_view text, int columns,
 // it went.
 struct Reference {
   std::vector<std::string> rows;
+  std::vector<std::string> styles;  // as VirtualTerminal::Styles gives them
   Position cursor;
   std::optional<Position> before_cursor;
 };
 
+// Puts `note` at the right end of the row the text starts on, where that row
+// holds the text's first line whole with two columns to spare.
+void AddNote(Reference& reference, std::string_view prompt,
+             std::string_view text, int columns, const RowNote& note) {
+  const int width = TextWidth(note.text);
+  if (width == 0) return;
+  VirtualTerminal probe(columns);
+  probe.Write(prompt);
+  const std::string_view first_line = text.substr(0, text.find('\n'));
+  size_t row = probe.cursor().row;
+  int end = probe.cursor().column;
+  if (first_line.empty()) {
+    if (probe.pending_wrap()) {
+      ++row;
+      end = 0;
+    }
+  } else {
+    // The first character may not fit after the prompt.
+    const size_t first = DecodeUtf8(first_line).length;
+    WriteOut(probe, first_line.substr(0, first), columns);
+    row = probe.last_placed().row;
+    WriteOut(probe, first_line.substr(first), columns);
+    if (probe.pending_wrap() || probe.cursor().row != static_cast<int>(row)) {
+      return;
+    }
+    end = probe.cursor().column;
+  }
+  if (end + 2 + width > columns) return;
+  std::vector<std::string>& rows = reference.rows;
+  std::vector<std::string>& styles = reference.styles;
+  if (rows.size() <= row) rows.resize(row + 1);
+  if (styles.size() <= row) styles.resize(row + 1);
+  rows[row].append(columns - width - TextWidth(rows[row]), ' ');
+  rows[row].append(note.text);
+  styles[row].resize(columns - width, ' ');
+  const char letter = note.tone == RowNote::Tone::kPlain     ? 'd'
+                      : note.tone == RowNote::Tone::kWarning ? '3'
+                                                             : '1';
+  styles[row].append(width, letter);
+}
+
 Reference WrittenOut(std::string_view prompt, std::string_view text,
-                     size_t cursor, int columns) {
+                     size_t cursor, int columns, const Look& look = {}) {
   Reference reference;
   VirtualTerminal whole(columns);
   whole.Write(prompt);
-  WriteOut(whole, text, columns);
+  WriteOut(whole, text, columns, false, look.marked);
   reference.rows = whole.Screen();
+  reference.styles = whole.Styles();
+  if (look.note) {
+    AddNote(reference, prompt, text, columns, look.note(text));
+  }
   VirtualTerminal before(columns);
   before.Write(prompt);
   WriteOut(before, text.substr(0, cursor), columns);
@@ -129,8 +195,8 @@ void ExpectShown(const VirtualTerminal& terminal,
                  const std::vector<std::string>& earlier,
                  const std::vector<std::string>& scrolled_by_prompt,
                  std::string_view prompt, std::string_view text, size_t cursor,
-                 ScreenSize size, bool resized = false) {
-  const Reference want = WrittenOut(prompt, text, cursor, size.columns);
+                 ScreenSize size, bool resized = false, const Look& look = {}) {
+  const Reference want = WrittenOut(prompt, text, cursor, size.columns, look);
   const std::vector<std::string> scrollback = terminal.Scrollback();
   const size_t kept = std::min(scrollback.size(), earlier.size());
   // The earlier rows still in the window stand above the answer.
@@ -156,6 +222,13 @@ void ExpectShown(const VirtualTerminal& terminal,
   for (size_t r = top; r < want.rows.size(); ++r) shown.push_back(want.rows[r]);
   if (static_cast<int>(shown.size()) > size.rows) shown.resize(size.rows);
   EXPECT_EQ(terminal.Screen(), Trimmed(shown));
+  // The earlier rows are plain.
+  std::vector<std::string> styles(earlier.size() - kept);
+  for (size_t r = top; r < want.styles.size(); ++r) {
+    styles.push_back(want.styles[r]);
+  }
+  if (static_cast<int>(styles.size()) > size.rows) styles.resize(size.rows);
+  EXPECT_EQ(terminal.Styles(), Trimmed(styles));
   if (want.before_cursor && size.rows >= 2) {
     EXPECT_GE(want.before_cursor->row, top)
         << "the character before the cursor is out of the window";
@@ -218,6 +291,8 @@ struct Session {
 
   // Draws what the edits since the last drawing changed; returns the bytes.
   std::string Draw() {
+    renderer.MarkText(look.marked);
+    renderer.SetNote(look.note);
     std::string bytes = renderer.Update(text, cursor, changed, size);
     changed = kUnchanged;
     terminal.Write(bytes);
@@ -231,7 +306,7 @@ struct Session {
   }
   void Expect(bool resized = false) const {
     ExpectShown(terminal, earlier, scrolled_by_prompt, prompt, text, cursor,
-                size, resized);
+                size, resized, look);
   }
 
   size_t Before(size_t at) const {
@@ -253,6 +328,7 @@ struct Session {
   std::string text;
   size_t cursor = 0;
   size_t changed = kUnchanged;
+  Look look;
 };
 
 using Edit = void (*)(Session&);
@@ -288,30 +364,38 @@ const Edit kEdits[] = {
 
 // After every edit, whatever the width, the height and the prompt, the window
 // shows exactly the answer around the cursor; also when several edits come
-// between two drawings.
+// between two drawings, and with the text marked and a note beside it.
 TEST(LineRendererTest, KeepsAnAnswerRightThroughEdits) {
   const ScreenSize kSizes[] = {Tall(80), Tall(33), Tall(30), Tall(10), Tall(9),
                                Tall(3),  Tall(2),  Tall(1),  {80, 3},  {33, 4},
                                {30, 2},  {10, 5},  {9, 7},   {3, 4},   {2, 1}};
+  const Look kLooks[] = {
+      {}, {true, nullptr}, {false, CountingNote}, {true, CountingNote}};
   for (std::string_view prompt : {kSubjectPrompt, kBreakingPrompt}) {
     for (ScreenSize size : kSizes) {
       for (int edits_per_drawing : {1, 3}) {
-        SCOPED_TRACE(std::string(prompt) + " in " +
-                     std::to_string(size.columns) + "x" +
-                     std::to_string(size.rows) + ", " +
-                     std::to_string(edits_per_drawing) + " edits a drawing");
-        Session session(prompt, size);
-        int pending = 0;
-        for (size_t i = 0; i < std::size(kEdits); ++i) {
-          kEdits[i](session);
-          if (++pending < edits_per_drawing && i + 1 < std::size(kEdits)) {
-            continue;
+        for (const Look& look : kLooks) {
+          SCOPED_TRACE(std::string(prompt) + " in " +
+                       std::to_string(size.columns) + "x" +
+                       std::to_string(size.rows) + ", " +
+                       std::to_string(edits_per_drawing) + " edits a drawing" +
+                       (look.marked ? ", marked" : "") +
+                       (look.note ? ", with a note" : ""));
+          Session session(prompt, size);
+          session.look = look;
+          int pending = 0;
+          for (size_t i = 0; i < std::size(kEdits); ++i) {
+            kEdits[i](session);
+            if (++pending < edits_per_drawing && i + 1 < std::size(kEdits)) {
+              continue;
+            }
+            pending = 0;
+            session.Draw();
+            SCOPED_TRACE("after edit " + std::to_string(i) + ": " +
+                         session.text);
+            session.Expect();
+            if (::testing::Test::HasFailure()) return;
           }
-          pending = 0;
-          session.Draw();
-          SCOPED_TRACE("after edit " + std::to_string(i) + ": " + session.text);
-          session.Expect();
-          if (::testing::Test::HasFailure()) return;
         }
       }
     }
@@ -519,26 +603,34 @@ TEST(LineRendererTest, RedrawsRightAfterTheWindowChangesSize) {
   cases.push_back({kSubjectPrompt, tall, {60, 15}, {45, 15}});
   cases.push_back({kSubjectPrompt, tall, {60, 15}, {80, 6}});
   cases.push_back({kSubjectPrompt, wrapped, {40, 8}, {20, 3}});
+  // A short answer, for a note to stand beside.
+  cases.push_back({kSubjectPrompt, "修复", Tall(80), Tall(40)});
+  cases.push_back({kSubjectPrompt, "修复", Tall(80), Tall(120)});
   for (const Case& c : cases) {
     for (int left : {0, 5, 300}) {
-      SCOPED_TRACE(
-          std::string(c.prompt) + " from " + std::to_string(c.from.columns) +
-          "x" + std::to_string(c.from.rows) + " to " +
-          std::to_string(c.to.columns) + "x" + std::to_string(c.to.rows) +
-          ", " + std::to_string(left) + " left");
-      Session session(c.prompt, c.from);
-      session.Type(c.text);
-      session.Left(left);
-      session.Draw();
-      session.Resize(c.to);
-      session.Draw();
-      session.Expect(/*resized=*/true);
-      for (Edit edit :
-           {+[](Session& s) { s.Left(); }, +[](Session& s) { s.Type("!"); },
-            +[](Session& s) { s.Backspace(); }, +[](Session& s) { s.End(); }}) {
-        edit(session);
+      for (bool marked_with_note : {false, true}) {
+        SCOPED_TRACE(
+            std::string(c.prompt) + " from " + std::to_string(c.from.columns) +
+            "x" + std::to_string(c.from.rows) + " to " +
+            std::to_string(c.to.columns) + "x" + std::to_string(c.to.rows) +
+            ", " + std::to_string(left) + " left" +
+            (marked_with_note ? ", marked, with a note" : ""));
+        Session session(c.prompt, c.from);
+        if (marked_with_note) session.look = {true, CountingNote};
+        session.Type(c.text);
+        session.Left(left);
+        session.Draw();
+        session.Resize(c.to);
         session.Draw();
         session.Expect(/*resized=*/true);
+        for (Edit edit :
+             {+[](Session& s) { s.Left(); }, +[](Session& s) { s.Type("!"); },
+              +[](Session& s) { s.Backspace(); },
+              +[](Session& s) { s.End(); }}) {
+          edit(session);
+          session.Draw();
+          session.Expect(/*resized=*/true);
+        }
       }
     }
   }
@@ -700,6 +792,138 @@ TEST(LineRendererTest, ClearsTheScreenAndDrawsAtTheTop) {
     EXPECT_EQ(terminal.Screen(), rows);
     EXPECT_EQ(terminal.cursor(), reference.cursor);
     EXPECT_EQ(terminal.scrollback_rows(), scrolled);
+  }
+}
+
+// A suggestion is drawn marked, each character of it in reverse video on
+// every row it takes, wrapped or broken, and plainly again once it is
+// ordinary text, although no character changed; Finish leaves nothing marked,
+// neither in the window nor in the scrollback.
+TEST(LineRendererTest, MarksASuggestionUntilItIsOrdinaryText) {
+  const std::string wrapped =
+      "修复登录页面在网络缓慢时超时的问题并补充重试逻辑与日志记录以及";
+  const std::string lines = "第一行\n\t第二行 with tab\n\n" + ChineseText(40);
+  const ScreenSize kSizes[] = {Tall(80), Tall(33), Tall(30), {33, 4}, {20, 3}};
+  for (const std::string& text : {wrapped, lines}) {
+    for (ScreenSize size : kSizes) {
+      SCOPED_TRACE(text.substr(0, 9) + " in " + std::to_string(size.columns) +
+                   "x" + std::to_string(size.rows));
+      Session session(kSubjectPrompt, size);
+      session.look.marked = true;
+      session.Type(text);
+      session.Draw();
+      session.Expect();
+      ASSERT_NE(session.terminal.Styles(), std::vector<std::string>{});
+      // A cursor key makes it ordinary: only the cursor moved.
+      session.look.marked = false;
+      session.Left();
+      session.Draw();
+      session.Expect();
+      // Undo makes it a suggestion again.
+      session.look.marked = true;
+      session.Right();
+      session.Draw();
+      session.Expect();
+      session.terminal.Write(session.renderer.Finish(text, size));
+      EXPECT_EQ(session.terminal.Styles(), std::vector<std::string>{});
+      EXPECT_EQ(session.terminal.ScrollbackStyles(),
+                std::vector<std::string>{});
+    }
+  }
+}
+
+// The note stands at the right end of the answer's first row while the row
+// has room for it beside the text, two columns apart; it never moves the
+// cursor, and goes with Finish and with the way to the end.
+TEST(LineRendererTest, ShowsANoteWhereTheRowHasRoom) {
+  using Tone = RowNote::Tone;
+  // The prompt takes 30 columns.
+  struct Case {
+    std::string text;
+    int columns;
+    RowNote note;
+    bool shown;
+  };
+  const Case kCases[] = {
+      {"abc", 80, {"38", Tone::kPlain}, true},
+      {"abc", 80, {"51", Tone::kWarning}, true},
+      {"abc", 80, {"73", Tone::kAlarm}, true},
+      {"", 80, {"13", Tone::kPlain}, true},
+      {"abcdef", 40, {"38", Tone::kPlain}, true},
+      {"abcdefg", 40, {"38", Tone::kPlain}, false},
+      {"修复登", 40, {"38", Tone::kPlain}, true},
+      {"修复登录", 40, {"38", Tone::kPlain}, false},
+      {"修复登a", 40, {"38", Tone::kPlain}, false},
+      {"修复登a", 40, {"9", Tone::kPlain}, true},
+      {"修复登录超时的问题", 40, {"38", Tone::kPlain}, false},  // wrapped
+      {"", 30, {"38", Tone::kPlain}, true},    // on the row after the prompt
+      {"ab", 20, {"38", Tone::kPlain}, true},  // the prompt's second row
+      {"ab\ncd", 40, {"38", Tone::kPlain}, true},
+      {"abc", 80, {"", Tone::kPlain}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.columns) + " columns, " +
+                 c.note.text);
+    Session session(kSubjectPrompt, Tall(c.columns));
+    std::vector<std::string> asked;
+    session.look.note = [&](std::string_view text) {
+      asked.emplace_back(text);
+      return c.note;
+    };
+    session.Type(c.text);
+    session.Draw();
+    // Asked once, for the text, where there may be room.
+    EXPECT_LE(asked.size(), 1u);
+    if (c.shown) {
+      EXPECT_EQ(asked, std::vector<std::string>(1, c.text));
+    }
+    session.Expect();
+    const std::vector<std::string> screen = session.terminal.Screen();
+    const int earlier = static_cast<int>(session.earlier.size());
+    // The row after the prompt's first, where it fills it or wraps.
+    const int note_row = earlier + (c.columns <= 30 ? 1 : 0);
+    ASSERT_GT(screen.size(), static_cast<size_t>(note_row));
+    const std::string& row = screen[note_row];
+    EXPECT_EQ(!c.note.text.empty() && row.ends_with("  " + c.note.text),
+              c.shown)
+        << row;
+    // The cursor after the text, as without a note.
+    const Position after_text =
+        WrittenOut(kSubjectPrompt, c.text, c.text.size(), c.columns).cursor;
+    EXPECT_EQ(session.terminal.cursor(),
+              (Position{after_text.row + earlier, after_text.column}));
+    // Cut short: the note is gone and the cursor after the text.
+    VirtualTerminal cut = session.terminal;
+    cut.Write(session.renderer.ToEnd(Tall(c.columns)));
+    EXPECT_EQ(cut.Styles(), std::vector<std::string>{});
+    // Enter: gone too.
+    session.terminal.Write(session.renderer.Finish(c.text, Tall(c.columns)));
+    EXPECT_EQ(session.terminal.Styles(), std::vector<std::string>{});
+    EXPECT_EQ(
+        session.terminal.Screen().size(),
+        WrittenOut(kSubjectPrompt, c.text, 0, c.columns).rows.size() + earlier);
+  }
+}
+
+// The note is drawn anew as it changes, also where its row is not written
+// again: a shorter note leaves nothing of the longer one.
+TEST(LineRendererTest, KeepsTheNoteUpToDate) {
+  Session session(kSubjectPrompt, Tall(60));
+  session.look.note = CountingNote;
+  for (Edit edit : {
+           +[](Session& s) { s.Type("第一行"); },
+           +[](Session& s) { s.Type("\n第二行"); },
+           +[](Session& s) { s.Type(AsciiText(81)); },  // 100 bytes
+           +[](Session& s) { s.Backspace(); },          // 99: shorter
+           +[](Session& s) { s.Left(40); },
+           +[](Session& s) { s.Home(); },
+           +[](Session& s) { s.Type(AsciiText(20)); },  // the first row full
+           +[](Session& s) { s.Backspace(20); },
+       }) {
+    edit(session);
+    session.Draw();
+    SCOPED_TRACE(session.text);
+    session.Expect();
   }
 }
 

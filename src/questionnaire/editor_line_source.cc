@@ -11,7 +11,7 @@ LineSource::Line EditorLineSource::ReadLine(std::string_view prompt,
     line.end = End::kHungUp;
     return line;
   }
-  LineEditor::Answer answer = editor_.ReadLine(prompt, options);
+  LineEditor::EditedLine answer = editor_.ReadLine(prompt, options);
   line.text = std::move(answer.text);
   switch (answer.end) {
     case LineEditor::End::kEnter:

@@ -8,6 +8,7 @@
 
 #include "base/white_space.h"
 #include "form/commit_types.h"
+#include "line_editor/char_width.h"
 #include "questionnaire/editor_line_source.h"
 #include "questionnaire/input_reader.h"
 #include "questionnaire/type_answer.h"
@@ -33,6 +34,7 @@ EditOptions Options(const Question& question, const AnswerStart& start) {
   if (!options.candidates && question.menu) options.candidates = TypeNames;
   options.read_candidates = start.read_candidates;
   options.take_paste = start.take_paste;
+  options.row_note = start.row_note;
   options.editor_command = start.editor_command;
   return options;
 }
@@ -134,10 +136,11 @@ void NewLine(Output& out) { out.Write("\n"); }
 
 Answer Ask(Console console, const Question& question,
            const AnswerStart& start) {
-  const EditOptions options = Options(question, start);
+  EditOptions options = Options(question, start);
   for (;;) {
     if (question.menu) WriteMenu(console.out);
     Reply reply = Read(console, question.prompt, options);
+    options.initial.clear();
     if (reply.end == LineSource::End::kHungUp) return {Outcome::kHungUp, {}};
     if (std::optional<std::string> answer = Accepted(question, reply.text)) {
       return {Outcome::kAnswered, std::move(*answer)};
@@ -177,10 +180,17 @@ Answers AskQuestions(Console console, AnswerStarts starts,
     AnswerStart start{std::move(starts.answers[question.field]),
                       std::move(starts.candidates[question.field]),
                       std::move(starts.read_candidates[question.field]),
-                      nullptr, starts.editor_command};
+                      nullptr};
+    start.editor_command = starts.editor_command;
     if (question.menu && starts.read_message) {
       start.take_paste = [&starts](std::string_view paste) {
         return TakePastedMessage(paste, starts);
+      };
+    }
+    if (IsOneLine(question.field) && !question.menu) {
+      start.row_note = [&answers,
+                        field = question.field](std::string_view text) {
+        return HeaderWidthNote(answers.commit, field, text);
       };
     }
     Answer answer = Ask(console, question, start);
@@ -192,6 +202,28 @@ Answers AskQuestions(Console console, AnswerStarts starts,
     if (answered) answered(answers.commit);
   }
   return answers;
+}
+
+RowNote HeaderWidthNote(const Commit& so_far, Field field,
+                        std::string_view answer) {
+  int width = 0;
+  for (const FieldLayout& layout : kFieldLayouts) {
+    if (layout.place != Place::kHeader) break;
+    const std::string_view text = layout.field < field    ? so_far[layout.field]
+                                  : layout.field == field ? TrimSpace(answer)
+                                                          : std::string_view();
+    // The line ends where the layout breaks it.
+    const std::string_view after =
+        layout.after.substr(0, layout.after.find('\n'));
+    width += TextWidth(layout.before) + TextWidth(text) + TextWidth(after);
+  }
+  RowNote note{std::to_string(width), RowNote::Tone::kPlain};
+  if (width > kHeaderWidthLimit) {
+    note.tone = RowNote::Tone::kAlarm;
+  } else if (width > kHeaderWidthGoal) {
+    note.tone = RowNote::Tone::kWarning;
+  }
+  return note;
 }
 
 }  // namespace commitform

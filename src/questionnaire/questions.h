@@ -13,6 +13,7 @@
 #include "form/commit.h"
 #include "form/message_fields.h"
 #include "line_editor/candidate_read.h"
+#include "line_editor/row_note.h"
 #include "questionnaire/line_source.h"
 
 namespace commitform {
@@ -112,15 +113,18 @@ struct AnswerStart {
   // Enter (EditOptions::take_paste).
   std::function<std::optional<std::string>(std::string_view)> take_paste =
       nullptr;
+  // The note shown beside the answer as it stands (EditOptions::row_note).
+  std::function<RowNote(std::string_view)> row_note = nullptr;
   // The editor that Ctrl-X Ctrl-E opens the answer in
   // (EditOptions::editor_command).
   std::function<std::optional<std::string>()> editor_command = nullptr;
 };
 
 // Asks one question: writes its prompt (after the menu, for the type), reads
-// one answer, starting from `start` each time it asks, trims it and writes a
-// line feed. A required question asks again until it gets an acceptable
-// answer, an optional one asks once.
+// one answer, trims it and writes a line feed. A required question asks again
+// until it gets an acceptable answer, an optional one asks once. The first
+// answer starts from `start.text`, any later one from nothing: an answer
+// refused is not offered again.
 Answer Ask(Console console, const Question& question,
            const AnswerStart& start = {});
 
@@ -160,10 +164,25 @@ struct [[nodiscard]] Answers {
 
 // Asks the six questions in order and stops at the first that is not
 // answered. `answered`, when given, is called after each answer with the
-// answers so far ("" for those not asked yet).
+// answers so far ("" for those not asked yet). While the parts of the first
+// line after the type are edited, the first line's width as it would be
+// recorded with the answers so far shows beside them (HeaderWidthNote).
 Answers AskQuestions(
     Console console, AnswerStarts starts = {},
     const std::function<void(const Commit&)>& answered = nullptr);
+
+// git's convention for a commit's first line: short, at most 50 columns, and
+// never past the 72 that wrapped text takes.
+inline constexpr int kHeaderWidthGoal = 50;
+inline constexpr int kHeaderWidthLimit = 72;
+
+// The note for the answer to `field`, a part of the first line: the width in
+// columns of the first line laid out from `so_far` (the answers before
+// `field`; none after it) and the answer as it stands, trimmed as it will be;
+// dimmed, past the goal in a warning colour, past the limit in an alarming
+// one.
+RowNote HeaderWidthNote(const Commit& so_far, Field field,
+                        std::string_view answer);
 
 // Writes one line feed.
 void NewLine(Output& out);

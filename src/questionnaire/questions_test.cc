@@ -595,9 +595,10 @@ TEST_F(QuestionsTest, EachQuestionSaysWhetherItsAnswerIsAParagraph) {
                                            true, true, true}));
 }
 
-// Each question hands its start on to the editor every time it asks: the
-// text and the completion source. The type's Tab completes the eight names
-// unless told otherwise; the others complete nothing unless told.
+// Each question hands its start on to the editor: the text the first time it
+// asks (an answer refused is not offered again), the completion source every
+// time. The type's Tab completes the eight names unless told otherwise; the
+// others complete nothing unless told.
 TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   ScriptedSource source(
       {"bogus\n", "feat\n", "\n", "core\n", "t\n", "\n", "\n", "\n", "x\n"});
@@ -619,7 +620,7 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   std::vector<std::string> initial;
   for (const EditOptions& options : asked) initial.push_back(options.initial);
   EXPECT_EQ(initial,
-            (std::vector<std::string>{"fix", "fix", "ui", "ui", "typo",
+            (std::vector<std::string>{"fix", "", "ui", "", "typo",
                                       "why\nbecause", "gone", "#7", "", ""}));
   ASSERT_EQ(asked.size(), 10u);
   const std::vector<std::string> names = {"feat",     "fix",  "docs", "style",
@@ -638,6 +639,58 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
     EXPECT_EQ(asked[i].editor_command(), "vi -n") << i;
   }
   EXPECT_FALSE(asked[8].editor_command);
+}
+
+// The first line's width, in the columns a terminal gives it, as the answers
+// so far and the one being edited would lay it out.
+TEST_F(QuestionsTest, MeasuresTheFirstLineAsItWouldBeRecorded) {
+  using Tone = RowNote::Tone;
+  const Commit so_far = {"feat", "登录", "", "", "", ""};
+  const std::string forty_nine(49 - 12, 'x');  // after "feat(登录): "
+  struct Case {
+    Field field;
+    std::string answer;
+    RowNote want;
+  };
+  const Case kCases[] = {
+      // "feat(" and "): ", and nothing yet of the short description.
+      {Field::kScope, "ui", {"10", Tone::kPlain}},
+      {Field::kScope, "", {"8", Tone::kPlain}},
+      // Trimmed as it will be; each Chinese character two columns.
+      {Field::kScope, " 登录模块\t", {"16", Tone::kPlain}},
+      {Field::kSubject, "修复超时", {"20", Tone::kPlain}},
+      {Field::kSubject, "e\u0301t\u00E9", {"15", Tone::kPlain}},
+      {Field::kSubject, "\u3000修复 ", {"16", Tone::kPlain}},
+      {Field::kSubject, forty_nine, {"49", Tone::kPlain}},
+      {Field::kSubject, forty_nine + "x", {"50", Tone::kPlain}},
+      {Field::kSubject, forty_nine + "xx", {"51", Tone::kWarning}},
+      {Field::kSubject, forty_nine + "修", {"51", Tone::kWarning}},
+      {Field::kSubject,
+       forty_nine + std::string(23, 'x'),
+       {"72", Tone::kWarning}},
+      {Field::kSubject,
+       forty_nine + std::string(24, 'x'),
+       {"73", Tone::kAlarm}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(HeaderWidthNote(so_far, c.field, c.answer), c.want) << c.answer;
+  }
+}
+
+// The scope and the short description show the width beside them, from the
+// answers given before; the other questions show nothing.
+TEST_F(QuestionsTest, ShowsTheFirstLinesWidthWhileItsPartsAreEdited) {
+  ScriptedSource source({"2\n", " 登录 \n", "修复超时\n", "\n", "\n", "\n"});
+  const Answers answers = AskQuestions({source, out_});
+  ASSERT_EQ(answers.outcome, Outcome::kAnswered);
+  const std::vector<EditOptions>& asked = source.asked();
+  ASSERT_EQ(asked.size(), kFieldCount);
+  for (size_t i : {0, 3, 4, 5}) EXPECT_FALSE(asked[i].row_note) << i;
+  ASSERT_TRUE(asked[1].row_note);
+  ASSERT_TRUE(asked[2].row_note);
+  // "fix(登录): 修复超时" is 19 columns.
+  EXPECT_EQ(asked[1].row_note("登录").text, "11");
+  EXPECT_EQ(asked[2].row_note("修复超时").text, "19");
 }
 
 // A hang-up at any question ends the run there, after answers given before

@@ -36,8 +36,10 @@ inline std::ostream& operator<<(std::ostream& out, const Position& p) {
 // straddle two rows, a line feed on the last row that scrolls the window's
 // first row into the scrollback, and re-wrapping of the text when the width
 // changes. Understands exactly what the line renderer may send (CR, LF,
-// printable UTF-8 and the sequences ESC [ n A/B/C/D/J/L/M, ESC [ K and
-// ESC [ H); anything else fails the test. Like several terminals, it moves
+// printable UTF-8, the sequences ESC [ n A/B/C/D/J/L/M, ESC [ K and
+// ESC [ H, and the attributes ESC [ n m that set and reset reverse video,
+// dim and the colour of the characters, one at a time); anything else fails
+// the test. Each cell keeps the attributes it was written with (Styles). Like several terminals, it moves
 // the window's rows into the scrollback when the whole window is cleared (an
 // erase below from its first cell, or of all of it).
 class VirtualTerminal {
@@ -88,6 +90,17 @@ class VirtualTerminal {
     std::vector<std::string> rows;
     for (int r = 0; r < top_; ++r) rows.push_back(Text(r));
     return rows;
+  }
+
+  // The attributes of the cells of each row of the window, one letter a
+  // cell (a wide character's two alike): ' ' none, 'r' reverse video, 'd'
+  // dim, or the digit n of the colour 3n; without the blanks at the end,
+  // and empty rows at the end left out.
+  std::vector<std::string> Styles() const {
+    return StyleRows(top_, top_ + height_);
+  }
+  std::vector<std::string> ScrollbackStyles() const {
+    return StyleRows(0, top_);
   }
   int scrollback_rows() const { return top_; }
 
@@ -155,14 +168,17 @@ class VirtualTerminal {
           top_cell = kNoCell;
         }
         if (i >= line.size()) {
+          wider.style_ = {};
           if (cursor_cell && i < *cursor_cell) wider.Write(" ");
           continue;
         }
         if (line[i].right_half) continue;
         bool wide = i + 1 < line.size() && line[i + 1].right_half;
+        wider.style_ = line[i].style;
         wider.Print(line[i].text.empty() ? " " : line[i].text, wide ? 2 : 1);
       }
     }
+    wider.style_ = style_;
     wider.height_ = rows;
     wider.top_ = std::max(top.value_or(0), 0);
     if (cursor) {
@@ -179,10 +195,22 @@ class VirtualTerminal {
   }
 
  private:
+  struct Style {
+    bool reverse = false;
+    bool dim = false;
+    int colour = 0;  // 31 to 37, or 0: the default
+
+    char Letter() const {
+      if (reverse) return 'r';
+      if (colour != 0) return static_cast<char>('0' + colour - 30);
+      return dim ? 'd' : ' ';
+    }
+  };
   struct Cell {
     std::string text;         // empty: blank
     bool right_half = false;  // the second cell of a wide character
     bool padding = false;     // left blank by a wide character that wrapped
+    Style style = {};
   };
   struct Row {
     std::vector<Cell> cells;
@@ -205,6 +233,19 @@ class VirtualTerminal {
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+  }
+  std::vector<std::string> StyleRows(int from, int to) const {
+    std::vector<std::string> rows;
+    for (int r = from; r < to && r < static_cast<int>(rows_.size()); ++r) {
+      std::string letters;
+      for (const Cell& cell : rows_[r].cells) {
+        letters.push_back(cell.style.Letter());
+      }
+      letters.erase(letters.find_last_not_of(' ') + 1);
+      rows.push_back(letters);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
   }
   std::vector<std::string> Texts(int from, int to) const {
     std::vector<std::string> rows;
@@ -253,15 +294,29 @@ class VirtualTerminal {
       LineFeed();
       column_ = 0;
     }
-    At(row_, column_) = Cell{text, false, false};
+    At(row_, column_) = Cell{text, false, false, style_};
     if (width == 2 && column_ + 1 < columns_) {
-      At(row_, column_ + 1) = Cell{"", true, false};
+      At(row_, column_ + 1) = Cell{"", true, false, style_};
     }
     last_placed_ = {row_, column_};
     column_ += width;
     if (column_ >= columns_) {
       column_ = columns_ - 1;
       pending_ = true;
+    }
+  }
+
+  void SetAttribute(int n) {
+    if (n == 0) {
+      style_ = {};
+    } else if (n == 7 || n == 27) {
+      style_.reverse = n == 7;
+    } else if (n == 2 || n == 22) {
+      style_.dim = n == 2;
+    } else if ((n >= 31 && n <= 37) || n == 39) {
+      style_.colour = n == 39 ? 0 : n;
+    } else {
+      COMMITFORM_TERMINAL_FAILURE("ESC[" << n << "m");
     }
   }
 
@@ -277,6 +332,11 @@ class VirtualTerminal {
     const int n = digits.empty() ? 0 : std::stoi(std::string(digits));
     const int count = std::max(n, 1);
     const int bottom = top_ + height_ - 1;
+    if (bytes[end] == 'm') {
+      // Attributes leave the cursor as it is, a pending wrap too.
+      SetAttribute(n);
+      return end + 1;
+    }
     pending_ = false;
     switch (bytes[end]) {
       case 'A':
@@ -348,6 +408,7 @@ class VirtualTerminal {
   int column_ = 0;
   bool pending_ = false;
   Position last_placed_;
+  Style style_;  // what characters are written with
 };
 
 }  // namespace commitform

@@ -13,6 +13,7 @@ the terminal's echo put there.
 
 import os
 import platform
+import re
 import shlex
 import subprocess
 import sys
@@ -81,6 +82,71 @@ def waiting_for_input(pid: int) -> bool:
     return False
 
 
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+_OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;:?]*[@-~]|[()][0-9A-Za-z]|.)")
+
+
+def styled_lines(captured: str) -> list:
+    """A capture with attributes (capture-pane -e) as (text, styles) for
+    each line: one letter a character, " " plain, "r" reverse video, "d"
+    dimmed, or the digit n of the colour 3n (9n alike)."""
+    reverse, dim, colour = False, False, None
+    lines = []
+    for raw in captured.split("\n"):
+        text, styles, at = [], [], 0
+        while at < len(raw):
+            sgr = _SGR.match(raw, at)
+            if sgr:
+                codes = [int(c) if c else 0 for c in re.split("[;:]", sgr.group(1))]
+                i = 0
+                while i < len(codes):
+                    c = codes[i]
+                    if c == 0:
+                        reverse, dim, colour = False, False, None
+                    elif c == 2:
+                        dim = True
+                    elif c == 22:
+                        dim = False
+                    elif c in (7, 27):
+                        reverse = c == 7
+                    elif 30 <= c <= 37 or 90 <= c <= 97:
+                        colour = c % 10
+                    elif c == 39:
+                        colour = None
+                    elif c in (38, 48):  # 256 colours or RGB: skip the values
+                        i += 2 if i + 1 < len(codes) and codes[i + 1] == 5 else 4
+                    i += 1
+                at = sgr.end()
+                continue
+            other = _OTHER_ESCAPE.match(raw, at)
+            if other:
+                at = other.end()
+                continue
+            text.append(raw[at])
+            styles.append("r" if reverse else str(colour) if colour is not None
+                          else "d" if dim else " ")
+            at += 1
+        while text and text[-1] == " ":
+            text.pop()
+            styles.pop()
+        lines.append(("".join(text), "".join(styles)))
+    return lines
+
+
+def split_note(text: str, styles: str) -> tuple:
+    """A row's text without a note at its end, and the note as (text, tone)
+    or None: the last word of the row when it is all dimmed or all of one
+    colour, after a blank."""
+    end = len(text)
+    start = end
+    while start > 0 and text[start - 1] != " " and styles[start - 1] not in " r":
+        start -= 1
+    if start == end or start == 0 or text[start - 1] != " " or \
+            len(set(styles[start:end])) != 1:
+        return text, None
+    return text[:start].rstrip(" "), (text[start:end], styles[start])
+
+
 class _Pane:
     """What both kinds of pane share: a tmux server of their own on
     `self._socket`, reading the screen and typing into it."""
@@ -114,13 +180,31 @@ class _Pane:
 
     # What the terminal shows.
 
-    def screen(self) -> list:
-        """The pane's lines, trailing blanks of each line and trailing empty
-        lines dropped (a terminal does not show where a line's spaces end)."""
-        lines = [l.rstrip(" ") for l in self._run("capture-pane", "-p").split("\n")]
-        while lines and lines[-1] == "":
+    def styled_screen(self) -> list:
+        """The pane's lines as (text, styles): `styles` has a letter for each
+        character of `text` (see styled_lines). Trailing blanks of each line
+        and trailing empty lines dropped."""
+        lines = styled_lines(self._run("capture-pane", "-p", "-e"))
+        while lines and lines[-1][0] == "":
             lines.pop()
         return lines
+
+    def screen(self) -> list:
+        """The pane's lines, trailing blanks of each line and trailing empty
+        lines dropped (a terminal does not show where a line's spaces end).
+        The note the line editor may show at the right end of an answer's
+        first row is left out (see notes())."""
+        return [split_note(text, styles)[0] for text, styles in self.styled_screen()]
+
+    def notes(self) -> list:
+        """The notes shown at the right end of rows, as (row, text, tone):
+        tone "d" dimmed, or the digit of its colour ("3" yellow, "1" red)."""
+        found = []
+        for row, (text, styles) in enumerate(self.styled_screen()):
+            note = split_note(text, styles)[1]
+            if note:
+                found.append((row,) + note)
+        return found
 
     def wait_for_screen(self, condition, what: str) -> list:
         """Polls the screen until `condition(lines)` holds; returns the lines."""

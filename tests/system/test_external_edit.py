@@ -21,7 +21,7 @@ from pty_driver import PtyRun
 from support import P_BODY, P_BREAKING, P_CLOSES, P_SCOPE, P_SUBJECT, P_TYPE
 from program_texts import (EDITOR_EXITED, EDITOR_KILLED, EDITOR_NOT_FOUND,
                            EDITOR_REST_LEFT_OUT)
-from terminal import Shell, Terminal, waiting_for_input
+from terminal import Shell, Terminal, split_note, waiting_for_input
 from test_paste import layout
 
 COLUMNS = 100
@@ -204,12 +204,21 @@ class ExternalEditTest(support.RealGitRepository, unittest.TestCase):
                 self.term.close()
                 self.stage_file()
 
-    def test_the_first_line_alone_needs_no_word(self):
+    def test_the_first_line_alone_needs_no_word_and_is_marked(self):
         self.set_saved("修复登录超时\n\n")
         self.start(GIT_EDITOR=self.editor)
         self.answer_up_to(P_SUBJECT)
         self.edit("x", P_SUBJECT)
         self.wait_for_answer(P_SUBJECT, "修复登录超时", above=[P_SUBJECT + "x"])
+        # Marked as any start is, until the first key.
+        text, styles = self.term.styled_screen()[-1]
+        text, _ = split_note(text, styles)
+        self.assertEqual(text, P_SUBJECT + "修复登录超时")
+        self.assertEqual(styles[:len(text)],
+                         " " * len(P_SUBJECT) + "r" * len("修复登录超时"))
+        self.term.key("Enter")
+        self.finish(P_SUBJECT)
+        self.assertEqual(self.head().decode(), "feat(core): 修复登录超时\n")
 
     def test_an_editor_that_fails_leaves_the_answer_as_it_was(self):
         failing = os.path.join(self.sandbox.root, "failing")

@@ -219,7 +219,7 @@ class ScopeReadTest(Runs):
         run.write(b"r")
         run.wait_for_output(lambda o: b"r" in o[start:], "r drawn")
         self.assertFalse(os.path.exists(self.sandbox.log_path("log.done")))
-        run.wait_for_output(lambda o: o.endswith(b"e") or b"core" in o,
+        run.wait_for_output(lambda o: b"e" in o[start:] or b"core" in o,
                             "the completion")
         support.wait_until(lambda: os.path.exists(self.sandbox.log_path("log.done")),
                            "git log to finish")
