@@ -40,3 +40,11 @@ def dropped_lines_notice(comment: str, lines) -> str:
     quoted = ", ".join('"' + l + '"' for l in lines)
     return (f'注意: 以 "{comment}" 开头的行将在编辑器关闭后被 git 删除: {quoted}; '
             "用 git commit --no-edit 提交可保留这些行")
+
+
+# Ctrl-X Ctrl-E: a one-line answer kept only the editor's first line; no
+# editor could be run; the editor failed.
+EDITOR_REST_LEFT_OUT = "此回答只有一行, 编辑器中第一行之后的内容已略去"
+EDITOR_NOT_FOUND = "找不到编辑器, 回答未改变"
+EDITOR_EXITED = "编辑器退出状态为 {}, 回答未改变"
+EDITOR_KILLED = "编辑器被信号 {} 终止, 回答未改变"

@@ -100,6 +100,14 @@ bool IsObjectName(std::string_view text) {
   return true;
 }
 
+std::optional<std::string> ReadGitEditor(GitRunner& git) {
+  std::optional<std::string> editor = git.Read(ReadUse({"var", "GIT_EDITOR"}));
+  if (!editor || !editor->ends_with('\n')) return std::nullopt;
+  editor->pop_back();
+  if (editor->empty()) return std::nullopt;
+  return editor;
+}
+
 std::optional<std::string> ReadCommentChar(GitRunner& git) {
   std::optional<std::string> value =
       git.Read(ReadUse({"config", "core.commentChar"}));

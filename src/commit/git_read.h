@@ -39,6 +39,12 @@ class HeadMessageRead {
   CollectingSink output_;
 };
 
+// The editor git starts on a commit message, as `git var GIT_EDITOR` names
+// it (from GIT_EDITOR, core.editor, VISUAL or EDITOR, in that order, else
+// git's own default): a command for the shell, without the line feed after
+// it. nullopt when git names none.
+std::optional<std::string> ReadGitEditor(GitRunner& git);
+
 // Whether `text` is an object name as git prints one: 40 (SHA-1) or 64
 // (SHA-256) lower-case hexadecimal digits.
 bool IsObjectName(std::string_view text);

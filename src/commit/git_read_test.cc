@@ -252,6 +252,25 @@ TEST_F(GitReadTest, GitPathAndHeadInOneRun) {
   }
 }
 
+// The editor is git's to name: the command it prints, as it prints it but
+// for the line feed after it; none when git names none or fails.
+TEST_F(GitReadTest, TheEditorIsTheOneGitNames) {
+  const std::pair<std::string, std::optional<std::string>> kCases[] = {
+      {"printf 'code --wait\\n'", "code --wait"},
+      {"printf \"vi -c 'set tw=72'\\n\"", "vi -c 'set tw=72'"},
+      {"printf '\\n'", std::nullopt},
+      {"printf 'vi'", std::nullopt},
+      {"printf 'vi\\n'; exit 1", std::nullopt},
+  };
+  for (const auto& [body, editor] : kCases) {
+    WriteGit(body);
+    GitRunner git = Git(dir_.Path("bin"));
+    EXPECT_EQ(ReadGitEditor(git), editor) << body;
+    EXPECT_EQ(Recorded("argv"), "--no-pager\nvar\nGIT_EDITOR\n");
+    EXPECT_EQ(Recorded("stdin"), "/dev/null\n");
+  }
+}
+
 // Every way a read can fail reads as nothing, whatever git printed.
 TEST_F(GitReadTest, FailuresReadAsNothing) {
   // What a working git prints, for either read.

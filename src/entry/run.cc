@@ -34,7 +34,8 @@ namespace {
 // while HEAD is unchanged (`*record` then says so); else with -amend, from
 // the commit being amended (nothing when it cannot be read: the commit run
 // then says what is wrong). Tab at the scope question completes from
-// `scopes`; a message pasted at the type question is read as -amend's is.
+// `scopes`; a message pasted at the type question is read as -amend's is;
+// Ctrl-X Ctrl-E opens an answer in the editor git would start.
 // Nothing is read from git where the answers are read as they come.
 AnswerStarts ReadAnswerStarts(const LineSource& in, bool amend,
                               RecentScopes& scopes, RecordStart::Kind* record) {
@@ -45,6 +46,7 @@ AnswerStarts ReadAnswerStarts(const LineSource& in, bool amend,
   // Both reads are on the way to the first question: they run side by side.
   std::optional<HeadMessageRead> head;
   if (amend) head.emplace(ProcessGit());
+  starts.editor_command = [] { return ReadGitEditor(ProcessGit()); };
   if (std::optional<RecordPlace> place = FindRecordPlace()) {
     RecordStart start = TakeRecord(*place, amend);
     *record = start.kind;

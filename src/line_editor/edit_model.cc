@@ -212,6 +212,7 @@ std::optional<EditModel::Outcome> EditModel::StepAside(EditKey key) {
     case EditKey::kInterrupt:
     case EditKey::kQuit:
     case EditKey::kSuspend:
+    case EditKey::kEditExternally:  // the line editor's, which starts anew
     case EditKey::kIgnored:
       break;
   }
@@ -278,11 +279,31 @@ EditModel::Outcome EditModel::Act(const DecodedKey& key, EditKey last_key,
       return Outcome::kClearScreen;
     case EditKey::kInterrupt:
     case EditKey::kQuit:
+    case EditKey::kEditExternally:
+      // The line editor's to act on; here it only ends what the keys
+      // before it began (Tabs through a list, deletions in a row).
+      return Outcome::kNone;
     case EditKey::kSuspend:
     case EditKey::kIgnored:
       break;
   }
   return Outcome::kNone;
+}
+
+EditModel::Outcome EditModel::StartFrom(std::string_view text) {
+  goal_column_.reset();
+  listed_.clear();
+  chosen_.reset();
+  last_key_ = previous_key_ = EditKey::kIgnored;
+  const std::string editable = Editable(text);
+  // The same text again is no step to undo.
+  if (editable == text_) {
+    MoveTo(text_.size());
+  } else {
+    ReplaceAsStep(0, text_.size(), editable, editable.size());
+  }
+  suggested_ = !text_.empty();
+  return Outcome::kRedraw;
 }
 
 EditModel::Outcome EditModel::Type(std::string_view characters) {

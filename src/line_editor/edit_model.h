@@ -45,6 +45,12 @@ struct EditOptions {
   // edited, given the answer as it stands (LineRenderer::SetNote); none when
   // empty. The line editor's, as above.
   std::function<RowNote(std::string_view text)> row_note;
+  // The command of the editor that Ctrl-X Ctrl-E opens the answer in, run
+  // by the shell with the path of a file that holds the answer after it;
+  // nullopt when there is none. Called each time, as the editor's
+  // setting may change meanwhile. None: Ctrl-X Ctrl-E does nothing. The
+  // line editor's; the model itself does not use it.
+  std::function<std::optional<std::string>()> editor_command;
   // Whether the answer may be confirmed yet (nullptr: at once). Until the
   // gate opens an Enter waits, and the keys after it wait with it, for what
   // follows; once it closes, the answer ends unconfirmed and what was drawn
@@ -77,9 +83,9 @@ class History {
 // and digits; white space and punctuation of every width separate them.
 // Ctrl-Y puts back what the last deletion of a word or line took, deletions
 // in a row together. Undo goes back one step at a time to the answer as it
-// started: a paste, a deletion, a completion or a recalled answer is a step,
-// and characters typed one after another are a step per word, the white
-// space and punctuation after a word with it.
+// started: a paste, a deletion, a completion, a recalled answer or a new
+// start (StartFrom) is a step, and characters typed one after another are a
+// step per word, the white space and punctuation after a word with it.
 //
 // Up and Down move by the rows the answer is drawn in (SetScreen), and only
 // from its first or last row through the history.
@@ -114,6 +120,11 @@ class EditModel {
   EditModel(const History* history, const EditOptions& options);
 
   Outcome Apply(const DecodedKey& key);
+
+  // The answer starts anew from `text`, as from EditOptions::initial: the
+  // cursor at its end, and a suggestion until the next key. One step for
+  // undo. kRedraw.
+  Outcome StartFrom(std::string_view text);
 
   // The answer is drawn after `prompt` in rows `columns()` wide, which Up
   // and Down move by; until this is called, rows are lines.

@@ -469,6 +469,50 @@ TEST(EditModelTest, AStartStepsAsideAtTheFirstKey) {
   }
 }
 
+// A new start in the middle of an answer (the text an editor saved) takes
+// its place whole, the cursor at its end, as one step for undo, and is a
+// suggestion as any start is: one undo brings back the answer as it stood,
+// and the first key steps it aside. The same text again is no step.
+TEST(EditModelTest, StartsAnewFromAText) {
+  struct StartCase {
+    bool paragraph;
+    std::string before;  // keys typed first
+    std::string_view text;
+    std::string after;  // keys typed then
+    std::string_view want;
+    bool suggested;  // after them
+  };
+  const std::string undo = "\x1f";
+  const std::string left(kLeft);
+  const StartCase kCases[] = {
+      {true, "旧的 old", "新的\t说明\n第二行", "", "新的\t说明\n第二行|", true},
+      {true, "旧的 old", "新的\t说明\n第二行", undo, "旧的 old|", false},
+      {true, "旧的 old", "新的\t说明\n第二行", undo + undo, "旧的 |", false},
+      {true, "旧的" + left, "新的", "!", "!|", false},
+      {true, "旧的", "新的", "!" + undo, "新的|", true},
+      {true, "旧的", "新的", "!" + undo + undo, "旧的|", false},
+      {true, "", "新的", left + "!", "新!|的", false},
+      {true, "", "a\x1b[D\r\nb\n\n", "", "a[D\nb|", true},
+      {false, "x", "a\nb", "", "a b|", true},
+      {true, "旧的" + left, "旧的", "", "旧的|", true},
+      {true, "旧的" + left, "旧的", undo, "|", false},
+      {true, "旧的", "", "", "|", false},
+  };
+  for (const StartCase& c : kCases) {
+    EditModel editor(nullptr, Paragraph(c.paragraph));
+    Type(editor, c.before);
+    editor.TakeChange();
+    const std::string before = editor.text();
+    EXPECT_EQ(editor.StartFrom(c.text), EditModel::Outcome::kRedraw);
+    if (before != c.text) {
+      EXPECT_EQ(editor.TakeChange(), 0u) << c.text;
+    }
+    Type(editor, c.after);
+    EXPECT_EQ(Shown(editor), c.want) << c.before << " / " << c.text;
+    EXPECT_EQ(editor.suggested(), c.suggested) << c.before << " / " << c.text;
+  }
+}
+
 TEST(EditModelTest, TakesAPasteAsAnEdit) {
   using Outcome = EditModel::Outcome;
   struct PasteCase {
@@ -954,6 +998,9 @@ TEST(EditModelTest, StepsThroughTheListedCandidates) {
       // Another key ends the choosing: the answer stays as chosen.
       {3, tab + tab + tab + tab + "x", "s2x|", Outcome::kRedraw, std::nullopt},
       {3, tab + tab + tab + std::string(kLeft) + tab, "s|1", Outcome::kNone,
+       std::nullopt},
+      // So does Ctrl-X Ctrl-E, which the line editor acts on.
+      {3, tab + tab + tab + "\x18\x05" + tab, "s1|", Outcome::kNone,
        std::nullopt},
       // Undo takes the whole choosing back.
       {3, tab + tab + tab + tab + "\x1f", "s|", Outcome::kRedraw, std::nullopt},

@@ -10,6 +10,8 @@ namespace commitform {
 namespace {
 
 constexpr char kEscape = '\x1b';
+constexpr char kCtrlX = '\x18';
+constexpr char kCtrlE = '\x05';
 constexpr std::string_view kPasteStart = "200";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
@@ -202,6 +204,15 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view input) {
     return Key(EditKey::kEnter, crlf ? 2 : 1, crlf ? "\r\n" : "\r");
   }
   if (first == '\n') return Key(EditKey::kEnter, 1, "\n");
+  if (first == kCtrlX) {
+    // The key after it is waited for, as the rest of any key is.
+    if (input.size() == 1) return {};
+    // A signal key after it is that signal.
+    const unsigned char second = static_cast<unsigned char>(input[1]);
+    return second == kCtrlE && !SignalKey(second)
+               ? Key(EditKey::kEditExternally, 2)
+               : Key(EditKey::kIgnored, 1);
+  }
   if (first < 0x20 || first == 0x7F) {
     return Key(ControlKey(first).value_or(EditKey::kIgnored), 1);
   }

@@ -10,7 +10,9 @@ namespace commitform {
 
 // What a key press asks of the line editor. Every byte that comes from the
 // terminal belongs to exactly one key; keys that edit nothing are kIgnored,
-// so no escape or control byte ever reaches an answer as a key.
+// so no escape or control byte ever reaches an answer as a key. Ctrl-X,
+// unless it is a signal key, begins a key of two: Ctrl-X Ctrl-E; before any
+// other key it is dropped, and that key counts as if typed alone.
 enum class EditKey {
   kInsert,            // printable characters (valid UTF-8), in `text`
   kPaste,             // a bracketed paste: its bytes as they came, in `text`
@@ -40,6 +42,7 @@ enum class EditKey {
   kInterrupt,         // the terminal's interrupt key (Ctrl-C): SignalKeys
   kQuit,              // its quit key (Ctrl-\)
   kSuspend,           // its suspend key (Ctrl-Z)
+  kEditExternally,    // Ctrl-X Ctrl-E
   kIgnored,           // anything else, consumed whole
 };
 
@@ -91,10 +94,11 @@ class KeyDecoder {
   // How long the caller waits for more before it calls TimedOut(), or
   // nullopt for no limit (nothing buffered, or a key a terminal sends whole
   // however slowly it travels: a UTF-8 character split between reads, ESC
-  // [ ..., ESC O ...). After kEscapeQuietMs an ESC (or two) that may still
-  // start a longer key is the Escape key; after kPasteQuietMs a paste whose
-  // end marker has not come ends with what it holds, and what follows is
-  // typed. More bytes start the wait again.
+  // [ ..., ESC O ...; or a Ctrl-X, until the key after it is typed). After
+  // kEscapeQuietMs an ESC (or two) that may still start a longer key is the
+  // Escape key; after kPasteQuietMs a paste whose end marker has not come ends
+  // with what it holds, and what follows is typed. More bytes start the wait
+  // again.
   std::optional<int> QuietLimitMs() const;
   void TimedOut();
 

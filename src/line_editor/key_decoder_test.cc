@@ -50,6 +50,15 @@ const Case kWholeKeys[] = {
     {"\x1F", EditKey::kUndo, 1},  // Ctrl-_ and Ctrl-/
     {"\x19", EditKey::kYank, 1},
     {"\x14", EditKey::kTranspose, 1},
+    // Ctrl-X begins a key of two; before any other key it is dropped.
+    {"\x18\x05", EditKey::kEditExternally, 2},
+    {"\x18\x05\x05", EditKey::kEditExternally, 2},
+    {"\x18"
+     "a",
+     EditKey::kIgnored, 1},
+    {"\x18\x18\x05", EditKey::kIgnored, 1},
+    {"\x18\x1b[D", EditKey::kIgnored, 1},
+    {"\x18\r", EditKey::kIgnored, 1},
     // Cursor keys, CSI and SS3 forms.
     {"\x1b[A", EditKey::kUp, 3},
     {"\x1b[B", EditKey::kDown, 3},
@@ -202,10 +211,10 @@ TEST(KeyDecoderTest, DecodesWholeKeys) {
 // turn out to be the Escape key when nothing follows it in time.
 TEST(KeyDecoderTest, WaitsForTheRestOfAKey) {
   constexpr std::string_view kBeginnings[] = {
-      "\x1b[",  "\x1b[1",   "\x1b[1;",      "\x1b[1;5",
-      "\x1b[3", "\x1b[[",   "\x1b[?1;2",    "\x1bO",
-      "\x1bO5", "\x1b\xE4", "\x1b\xE4\xBF", "\xC3",
-      "\xE4",   "\xE4\xBF", "\xF0\x9F\x98", "\x1b[200",
+      "\x1b[",        "\x1b[1",    "\x1b[1;", "\x1b[1;5", "\x1b[3",
+      "\x1b[[",       "\x1b[?1;2", "\x1bO",   "\x1bO5",   "\x1b\xE4",
+      "\x1b\xE4\xBF", "\xC3",      "\xE4",    "\xE4\xBF", "\xF0\x9F\x98",
+      "\x1b[200",     "\x18",
   };
   for (std::string_view input : kBeginnings) {
     KeyDecoder decoder;
@@ -360,6 +369,14 @@ TEST(KeyDecoderTest, SignalKeysAreTheTerminals) {
       {{0x18, 0x1C, 0x1A},
        "\x1b[200~\x18\x1c\x1a\x1b[201~",
        {{EditKey::kPaste, "\x18\x1c\x1a"}}},
+      // Ctrl-X as a signal key is no prefix; a signal key after Ctrl-X is
+      // that signal.
+      {{0x18, -1, -1},
+       "\x18\x05",
+       {{EditKey::kInterrupt, ""}, {EditKey::kEnd, ""}}},
+      {{0x05, -1, -1},
+       "\x18\x05",
+       {{EditKey::kIgnored, ""}, {EditKey::kInterrupt, ""}}},
   };
   for (const auto& c : kCases) {
     KeyDecoder decoder;
@@ -444,6 +461,21 @@ TEST(KeyDecoderTest, DecodesTheSameHoweverTheInputIsCut) {
         {EditKey::kIgnored, ""},
         {EditKey::kLeft, ""},
         {EditKey::kInsert, "中"}}},
+      // Ctrl-X Ctrl-E; Ctrl-X before any other key counts for nothing, the
+      // key after it as typed alone.
+      {"a\x18\x05"
+       "b\x18x\x18\x18\x05\x18\x1b[D\x18\x03",
+       {{EditKey::kInsert, "a"},
+        {EditKey::kEditExternally, ""},
+        {EditKey::kInsert, "b"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kInsert, "x"},
+        {EditKey::kIgnored, ""},
+        {EditKey::kEditExternally, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kLeft, ""},
+        {EditKey::kIgnored, ""},
+        {EditKey::kInterrupt, ""}}},
       // Tab, and Alt with a string starter before an Enter.
       {"a\tb\x1bP\r\x1b\\\r\n",
        {{EditKey::kInsert, "a"},

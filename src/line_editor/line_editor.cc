@@ -14,6 +14,7 @@
 #include "line_editor/candidate_list.h"
 #include "line_editor/edit_model.h"
 #include "line_editor/editor_signals.h"
+#include "line_editor/external_edit.h"
 #include "line_editor/key_decoder.h"
 #include "line_editor/terminal_hold.h"
 
@@ -60,6 +61,8 @@ class LineEditor::Session {
         renderer_(prompt),
         model_(&editor.history_, ModelOptions(options)),
         read_candidates_(options.read_candidates),
+        editor_command_(options.editor_command),
+        paragraph_(options.paragraph),
         gate_(options.confirm_gate),
         rows_above_(options.rows_above),
         // A start, or a note, is drawn before the first key.
@@ -95,6 +98,10 @@ class LineEditor::Session {
   void ClearScreen();
   void ShowCandidates();
   void WriteDrawing(const std::string& bytes, ScreenSize size);
+  // Ctrl-X Ctrl-E: the answer in the user's editor, which has the
+  // terminal meanwhile; then the prompt and the answer anew below what the
+  // editor left, the answer from what it saved.
+  void EditExternally();
   EditedLine Accept();
   EditedLine EndOfInput();
   EditedLine GateClosed();
@@ -126,6 +133,8 @@ class LineEditor::Session {
   EditModel model_;
   std::function<std::unique_ptr<CandidateRead>()> read_candidates_;
   std::unique_ptr<CandidateRead> read_in_progress_;
+  std::function<std::optional<std::string>()> editor_command_;
+  bool paragraph_;
   int tabs_held_ = 0;              // in a row, on text_at_tab_
   bool candidates_ready_ = false;  // the read's descriptor is readable
   std::string text_at_tab_;
@@ -267,6 +276,11 @@ LineEditor::Session::Step LineEditor::Session::Apply(const DecodedKey& key) {
     hold_.ActAsSignalKey(key.key);
     // A stop comes before the keys after it, as the terminal's would.
     signals_.DeliverPending();
+    return Step::kGoOn;
+  }
+  if (key.key == EditKey::kEditExternally) {
+    model_.Apply(key);
+    if (editor_command_) EditExternally();
     return Step::kGoOn;
   }
   if (HoldTab(key)) return Step::kGoOn;
@@ -441,6 +455,36 @@ void LineEditor::Session::WriteDrawing(const std::string& bytes,
   editor_.out_.Write(bytes);
   hold_.NoteWayToEnd(renderer_.ToEnd(size));
   undrawn_ = false;
+}
+
+void LineEditor::Session::EditExternally() {
+  const std::optional<std::string> command = editor_command_();
+  // What the editor leaves comes after the answer as it stands.
+  if (undrawn_) Draw();
+  hold_.NoteWayToEnd("");
+  editor_.out_.Write(renderer_.ToEnd(editor_.Size()) + "\r\n");
+  rows_above_ = 0;  // what comes now is written below them
+  std::string note(kNoEditorText);
+  if (command) {
+    hold_.Release();
+    EditorRun run = RunEditor(*command, model_.text(), *signals_.wait_mask());
+    // A terminal gone meanwhile is found gone at the next read.
+    hold_.Retake();
+    // Stopped with the editor and continued, or resized meanwhile: all is
+    // drawn anew here anyway.
+    signals_.TakeContinued();
+    signals_.ForgetContinue();
+    signals_.TakeResized();
+    note = std::move(run.failure);
+    if (run.saved) {
+      EditedAnswer answer = AnswerFromEditor(*run.saved, paragraph_);
+      if (answer.cut) note = kRestLeftOutText;
+      model_.StartFrom(answer.text);
+      renderer_.MarkText(model_.suggested());
+    }
+  }
+  if (!note.empty()) editor_.out_.Write(note + "\r\n");
+  DrawAnew();
 }
 
 LineEditor::EditedLine LineEditor::Session::Accept() {

@@ -115,7 +115,9 @@ TerminalHold::TerminalHold(int in_fd, int out_fd) {
   WriteAll(shown_fd, kPasteOn);
 }
 
-TerminalHold::~TerminalHold() {
+TerminalHold::~TerminalHold() { Release(); }
+
+void TerminalHold::Release() {
   SignalsHeldBack held;
   if (!holding) return;
   WriteAll(shown_fd, kPasteOff);

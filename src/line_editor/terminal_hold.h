@@ -27,6 +27,11 @@ class TerminalHold {
   // errno of a terminal that could not be taken (0: held).
   int error() const { return error_; }
 
+  // Gives the terminal back as found, with bracketed paste off, for a
+  // program that uses it meanwhile; Retake takes it again. Signals then find
+  // nothing held.
+  void Release();
+
   // After a stop: takes the terminal again, as the shell may have changed
   // its settings and its paste mode meanwhile. In the background this stops
   // the process until it is in the foreground again.

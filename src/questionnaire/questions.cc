@@ -39,6 +39,7 @@ EditOptions Options(const Question& question, const AnswerStart& start) {
       start.rows_above +
       (question.menu ? static_cast<int>(CommitTypes.size()) : 0);
   options.row_note = start.row_note;
+  options.editor_command = start.editor_command;
   return options;
 }
 
@@ -193,6 +194,7 @@ Answers AskQuestions(Console console, AnswerStarts starts,
       start.confirm_gate = starts.confirm_gate;
       start.rows_above = starts.rows_above;
     }
+    start.editor_command = starts.editor_command;
     if (question.menu && starts.read_message) {
       start.take_paste = [&starts](std::string_view paste) {
         return TakePastedMessage(paste, starts);

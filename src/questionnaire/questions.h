@@ -121,6 +121,9 @@ struct AnswerStart {
   int rows_above = 0;
   // The note shown beside the answer as it stands (EditOptions::row_note).
   std::function<RowNote(std::string_view)> row_note = nullptr;
+  // The editor that Ctrl-X Ctrl-E opens the answer in
+  // (EditOptions::editor_command).
+  std::function<std::optional<std::string>()> editor_command = nullptr;
 };
 
 // Asks one question: writes its prompt (after the menu, for the type), reads
@@ -158,6 +161,8 @@ struct AnswerStarts {
   // hang-up does.
   ConfirmGate* confirm_gate = nullptr;
   int rows_above = 0;
+  // The editor that Ctrl-X Ctrl-E opens any answer in.
+  std::function<std::optional<std::string>()> editor_command;
 };
 
 // What a run's questions give.

@@ -609,6 +609,7 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   AnswerStarts starts;
   starts.answers = {"fix", "ui", "typo", "why\nbecause", "gone", "#7"};
   starts.candidates[Field::kScope] = listing({"ui", "登录"});
+  starts.editor_command = [] { return std::optional<std::string>("vi -n"); };
   const Answers answers = AskQuestions(console, starts);
   EXPECT_EQ(answers.outcome, Outcome::kAnswered);
   EXPECT_EQ(answers.commit, (Commit{"feat", "core", "t", "", "", ""}));
@@ -632,6 +633,12 @@ TEST_F(QuestionsTest, EachQuestionStartsFromWhatItIsGiven) {
   EXPECT_EQ(asked[8].candidates(), (std::vector<std::string>{"x"}));
   // No message reader given: no paste is taken.
   for (const EditOptions& options : asked) EXPECT_FALSE(options.take_paste);
+  // Every question of the run opens in the editor given.
+  for (size_t i = 0; i < 8; ++i) {
+    ASSERT_TRUE(asked[i].editor_command) << i;
+    EXPECT_EQ(asked[i].editor_command(), "vi -n") << i;
+  }
+  EXPECT_FALSE(asked[8].editor_command);
 }
 
 // The first line's width, in the columns a terminal gives it, as the answers
