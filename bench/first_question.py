@@ -91,8 +91,8 @@ def stage(repo, env, text):
     raise RuntimeError("could not stage a change beside the lock loop")
 
 
-def repository(cache, files, env):
-    path = os.path.join(cache, f"files-{files}")
+def repository(cache, files, env, name="files"):
+    path = os.path.join(cache, f"{name}-{files}")
     # Left by a run of the benchmark cut short; no git works here otherwise.
     lock = os.path.join(path, ".git", "index.lock")
     if os.path.exists(lock):
@@ -282,7 +282,8 @@ def main():
         print(f"| {name} | {'yes' if amend else 'no'} | " + " | ".join(cells)
               + f" | <= {RATIO_TARGET}x: {result} |")
 
-    repo = repository(cache, LOCK_FILES, env)
+    # Of its own: the starts there add commits.
+    repo = repository(cache, LOCK_FILES, env, "lock")
     print(f"\n{LOCK_STARTS} starts at {LOCK_FILES:,} files, each answered at "
           "once, beside a loop of `git update-index -q --refresh`:\n")
     print("| Build | ended before their question | commits recorded | "
