@@ -75,6 +75,9 @@ int RunHook(std::span<const std::string_view> operands, bool* asking) {
   if (tty.get() < 0) return 0;
   TerminalConsole terminal(tty.get());
   Console console = terminal.console();
+  // Keys typed from here on are kept for the questions, as in a run at a
+  // terminal.
+  console.in.HoldTerminal();
 
   std::string file;
   if (Status read = ReadWholeFile(path, &file); !read.ok()) {
@@ -101,6 +104,9 @@ int RunHook(std::span<const std::string_view> operands, bool* asking) {
   if (edits) {
     starts.read_candidates[Field::kScope] = [&scopes] { return scopes.Read(); };
     starts.read_message = ParseMessage;
+    // git's own editor for an answer, as git names it to its hook: `:`
+    // where git opens none, which gives the answer back unchanged.
+    starts.editor_command = [] { return ReadGitEditor(ProcessGit()); };
     if (record.kind == RecordStart::Kind::kRestored) {
       starts.answers = std::move(record.answers);
       console.out.WriteParts({kRefusedBackText, "\n"});
@@ -124,6 +130,7 @@ int RunHook(std::span<const std::string_view> operands, bool* asking) {
   *asking = true;
   Answers answers = AskQuestions(console, std::move(starts), keep);
   *asking = false;
+  console.in.GiveBackTerminal();
   if (answers.outcome != Outcome::kAnswered) {
     console.out.WriteParts({kInputEndedText, "\n"});
     return kExitOwnFailure;

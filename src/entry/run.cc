@@ -155,6 +155,7 @@ int RunUnguarded(int argc, char** argv, bool* asking) {
     *asking = true;
     Answers answers = AskQuestions(console, std::move(starts));
     *asking = false;
+    console.in.GiveBackTerminal();
     // git's words for the refusal go where the menu was.
     if (gate && gate->closed()) {
       if (std::optional<GitCommitResult> refusal = check->Finish()) {

@@ -533,14 +533,19 @@ LineEditor::LineEditor(int in_fd, int out_fd)
 LineEditor::~LineEditor() = default;
 
 bool LineEditor::HoldNow() {
-  if (held_) return true;
-  held_ = std::make_unique<Held>(in_fd_, out_fd_);
-  if (held_->terminal.error() == 0) return true;
+  if (!held_) held_ = std::make_unique<Held>(in_fd_, out_fd_);
+  if (held_->terminal.error() == 0) {
+    hold_across_answers_ = true;
+    return true;
+  }
   held_.reset();
   return false;
 }
 
-void LineEditor::GiveBack() { held_.reset(); }
+void LineEditor::GiveBack() {
+  hold_across_answers_ = false;
+  held_.reset();
+}
 
 LineEditor::EditedLine LineEditor::ReadLine(std::string_view prompt,
                                             const EditOptions& options) {
@@ -550,8 +555,12 @@ LineEditor::EditedLine LineEditor::ReadLine(std::string_view prompt,
     Session session(*this, prompt, options);
     answer = session.Run();
   }
-  // Between answers the terminal's own line editing and signal keys act.
-  held_.reset();
+  // Held by HoldNow, the terminal stays held for the next answer: an Enter
+  // typed before its prompt is a CR then, not the LF the terminal's own
+  // line mode makes of it, which would pass for the rest of a CR LF. The
+  // hold ends with an answer that ends the questions.
+  const bool more = answer.end == End::kEnter || answer.end == End::kEndOfInput;
+  if (!hold_across_answers_ || !more) GiveBack();
   return answer;
 }
 

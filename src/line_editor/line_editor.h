@@ -29,8 +29,8 @@ namespace commitform {
 //
 // LineEditor reads answers at a terminal. The terminal's settings are
 // changed only while an answer is read (and, after HoldNow, from then until
-// the answer after it) and are given back on every way out, also when a
-// signal ends or stops the process meanwhile.
+// GiveBack) and are given back on every way out, also when a signal ends or
+// stops the process meanwhile.
 // One object serves the whole run: bytes read past an answer (typed or
 // pasted ahead, the rest of a paste whose first line ended a one-line
 // answer) answer the following questions, and the answers given are the
@@ -58,14 +58,15 @@ class LineEditor {
   };
 
   // Takes the terminal now, before the next answer is asked for, and keeps
-  // it until that answer ends: keys typed meanwhile are neither echoed nor
-  // edited by the terminal and are that answer's first input. Signals are
-  // handled as while an answer is edited: one that ends the process gives
+  // it from answer to answer until GiveBack, or until an answer ends other
+  // than by Enter or the end-of-input key: keys typed meanwhile are neither
+  // echoed nor edited by the terminal and are the next answer's input. Signals
+  // are handled as while an answer is edited: one that ends the process gives
   // the terminal back first; a stop, continue or resize waits until the
   // answer waits for keys. Called on the thread that reads the answer.
   // False where the terminal cannot be taken; ReadLine then tries again.
   bool HoldNow();
-  // Gives back a terminal taken by HoldNow when no answer follows.
+  // Gives back a terminal taken by HoldNow once no answer follows.
   void GiveBack();
 
   // Edits one answer after `prompt`, which has just been written from the
@@ -100,6 +101,7 @@ class LineEditor {
   std::deque<DecodedKey> keys_ahead_;
   // The terminal, while held between answers (HoldNow) or for one.
   std::unique_ptr<Held> held_;
+  bool hold_across_answers_ = false;  // HoldNow until GiveBack
   // When the last bytes were read, and whether a CR ended them.
   std::chrono::steady_clock::time_point last_read_at_;
   bool cr_ended_read_ = false;

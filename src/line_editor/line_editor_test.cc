@@ -114,8 +114,8 @@ class LineEditorTest : public testing::Test {
 
 // Held from the start, the terminal neither echoes nor edits the keys typed
 // before the first question, and they are its answer: text, a Ctrl-U and a
-// paste among them. The terminal is given back after the answer, or by
-// GiveBack or the editor's end when no answer comes.
+// paste among them. It stays held from answer to answer until GiveBack, or
+// the editor's end when no answer comes.
 TEST_F(LineEditorTest, HeldFromTheStartKeysTypedAheadAreTheFirstAnswer) {
   termios echoing = found_;
   echoing.c_lflag |= ECHO;
@@ -136,6 +136,8 @@ TEST_F(LineEditorTest, HeldFromTheStartKeysTypedAheadAreTheFirstAnswer) {
     LineEditor::EditedLine answer = editor.ReadLine("p: ", {});
     EXPECT_EQ(answer.end, LineEditor::End::kEnter);
     EXPECT_EQ(answer.text, "feat");
+    EXPECT_EQ(Settings(terminal_).c_lflag & (ICANON | ECHO | ISIG), 0u);
+    editor.GiveBack();
     ExpectSettingsAsFound(terminal_, found_);
 
     ASSERT_TRUE(editor.HoldNow());
@@ -145,6 +147,34 @@ TEST_F(LineEditorTest, HeldFromTheStartKeysTypedAheadAreTheFirstAnswer) {
   }
   ExpectSettingsAsFound(terminal_, found_);
   EXPECT_TRUE(Written(terminal_).ends_with(kPasteOff));
+}
+
+// An Enter typed at once after the last one, before the next prompt, is an
+// Enter of its own: the terminal is still held, so it comes as a CR, not as
+// the LF the terminal's own line mode makes of a CR, which would pass for
+// the rest of a CR LF.
+TEST_F(LineEditorTest, AnEnterTypedBetweenAnswersIsNotLost) {
+  LineEditor editor(terminal_.slave_fd(), terminal_.slave_fd());
+  ASSERT_TRUE(editor.HoldNow());
+  terminal_.Type("a\r");
+  LineEditor::EditedLine first = editor.ReadLine("p: ", {});
+  EXPECT_EQ(first.text, "a");
+  terminal_.Type("\r");
+  std::thread later([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    terminal_.Type("b\r");
+    // Where the Enter was lost, the third answer is this one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    terminal_.Type("c\r");
+  });
+  LineEditor::EditedLine second = editor.ReadLine("p: ", {});
+  LineEditor::EditedLine third = editor.ReadLine("p: ", {});
+  later.join();
+  EXPECT_EQ(second.end, LineEditor::End::kEnter);
+  EXPECT_EQ(second.text, "");
+  EXPECT_EQ(third.text, "b");
+  editor.GiveBack();
+  ExpectSettingsAsFound(terminal_, found_);
 }
 
 // While the gate is pending an Enter waits; once it opens the answer is
@@ -175,6 +205,7 @@ TEST_F(LineEditorTest, AnEnterWaitsForTheGateToOpen) {
   answer = editor.ReadLine("p: ", gated);
   EXPECT_EQ(answer.end, LineEditor::End::kEnter);
   EXPECT_EQ(answer.text, "ok");
+  editor.GiveBack();
   ExpectSettingsAsFound(terminal_, found_);
 }
 
@@ -280,7 +311,9 @@ TEST_F(LineEditorTest, ASignalBeforeTheFirstAnswerGivesTheTerminalBack) {
       if (write(held.write_fd(), "h", 1) != 1) _exit(2);
       char c;
       if (read(go_on.read_fd(), &c, 1) != 1) _exit(2);
-      _exit(editor.ReadLine("p: ", {}).text == "ok" ? 0 : 1);
+      const bool ok = editor.ReadLine("p: ", {}).text == "ok";
+      editor.GiveBack();
+      _exit(ok ? 0 : 1);
     }
     char c;
     ASSERT_EQ(read(held.read_fd(), &c, 1), 1);

@@ -45,12 +45,12 @@ class LineSource {
   // it worth finding those.
   virtual bool EditsAnswers() const { return false; }
 
-  // Where answers are edited: takes the terminal now, until the next answer
-  // ends, so that keys typed before its prompt are neither echoed nor
-  // edited by the terminal and are that answer's first input. Elsewhere
-  // nothing changes.
+  // Where answers are edited: takes the terminal now and keeps it from
+  // answer to answer until GiveBackTerminal (or a hang-up), so that keys
+  // typed before a prompt are neither echoed nor edited by the terminal and
+  // are that answer's input. Elsewhere nothing changes.
   virtual void HoldTerminal() {}
-  // Gives the terminal back where no answer is to follow.
+  // Gives the terminal back once no answer is to follow.
   virtual void GiveBackTerminal() {}
 };
 

@@ -89,11 +89,13 @@ class EditorFaultTest(unittest.TestCase):
                 self.assertEqual(run.wait(), 0)
                 self.assertEqual(self.sandbox.read_log("message"),
                                  f"feat({scope}): t\n\n".encode())
-                # Pastes are marked only while an answer is edited.
+                # Pastes are marked while the questions are asked, not
+                # while git runs.
                 output = run.wait_for_output(lambda o: b"recorded" in o, "git")
-                self.assertEqual(output.count(PASTE_ON), 6)
-                self.assertEqual(output.count(PASTE_OFF), 6)
-                self.assertLess(output.rindex(PASTE_ON), output.rindex(PASTE_OFF))
+                self.assertEqual(output.count(PASTE_ON), 1)
+                self.assertEqual(output.count(PASTE_OFF), 1)
+                self.assertLess(output.index(PASTE_ON), output.index(PASTE_OFF))
+                self.assertLess(output.index(PASTE_OFF), output.index(b"recorded"))
                 self.assertEqual(run.settings(), run.found)
                 run.close()
 
@@ -122,7 +124,7 @@ class EditorFaultTest(unittest.TestCase):
                                            "git's report")
         self.assertEqual(
             output[output.rindex(finished):],
-            finished + b"\r\n" + PASTE_OFF + b"\r\nrecorded\r\ndone\r\n")
+            finished + b"\r\n\r\n" + PASTE_OFF + b"recorded\r\ndone\r\n")
 
     def test_ending_signals_give_the_terminal_back(self):
         # Also where the terminal is not the controlling one (setsid), whose

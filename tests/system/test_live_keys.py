@@ -252,7 +252,8 @@ class ScopeReadTest(Runs):
         # read before: git log runs for the first list only.
         run = self.start(git=COUNTED_LOG_GIT)
         self.to_scope(run)
-        asked_again = P_SCOPE.encode() + PASTE_ON
+        # The question's prompt on a line of its own, not its redraw.
+        asked_again = b"\r\n" + P_SCOPE.encode()
         for _ in range(2):
             start = len(run.output)
             run.write(b"\t\t")
