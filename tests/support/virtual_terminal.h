@@ -39,9 +39,10 @@ inline std::ostream& operator<<(std::ostream& out, const Position& p) {
 // printable UTF-8, the sequences ESC [ n A/B/C/D/J/L/M, ESC [ K and
 // ESC [ H, and the attributes ESC [ n m that set and reset reverse video,
 // dim and the colour of the characters, one at a time); anything else fails
-// the test. Each cell keeps the attributes it was written with (Styles). Like several terminals, it moves
-// the window's rows into the scrollback when the whole window is cleared (an
-// erase below from its first cell, or of all of it).
+// the test. Each cell keeps the attributes it was written with (Styles). Like
+// several terminals, it moves the window's rows into the scrollback when the
+// whole window is cleared (an erase below from its first cell, or of all of
+// it).
 class VirtualTerminal {
  public:
   // High enough that nothing a test draws reaches the scrollback.
