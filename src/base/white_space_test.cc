@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/text_output.h"
+
 namespace commitform {
 namespace {
 
@@ -139,21 +141,12 @@ TEST(TrimSpaceTest, LeavesTheInsideByteForByte) {
 }
 
 // Keeps what is written.
-class RecordingOutput : public Output {
- public:
-  void WriteParts(std::initializer_list<std::string_view> parts) override {
-    for (std::string_view part : parts) text_.append(part);
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
+using testing_util::TextOutput;
 
 // What the stream trimming writes for `text` cut at `cuts` (ascending).
 std::string Streamed(std::string_view text, const std::vector<size_t>& cuts) {
   StreamTrimmer trimmer;
-  RecordingOutput out;
+  TextOutput out;
   size_t from = 0;
   for (size_t cut : cuts) {
     trimmer.Feed(text.substr(from, cut - from), out);
@@ -257,7 +250,7 @@ TEST(StreamTrimmerTest, LongMixedRunsOfWhiteSpace) {
 // its piece arrives; white space waits for what follows it.
 TEST(StreamTrimmerTest, WritesEachPieceAsFarAsItIsDecided) {
   StreamTrimmer trimmer;
-  RecordingOutput out;
+  TextOutput out;
   const struct {
     std::string_view piece;
     std::string_view written;  // all written so far
@@ -281,7 +274,7 @@ TEST(StreamTrimmerTest, WritesEachPieceAsFarAsItIsDecided) {
 // with the run before it.
 TEST(StreamTrimmerTest, EndWritesACharacterLeftUnfinished) {
   StreamTrimmer trimmer;
-  RecordingOutput out;
+  TextOutput out;
   trimmer.Feed("a \xE3\x80", out);
   EXPECT_EQ(out.text(), "a");
   trimmer.End(out);

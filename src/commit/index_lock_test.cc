@@ -9,19 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/text_output.h"
+
 namespace commitform {
 namespace {
 
-class TextOutput : public Output {
- public:
-  void WriteParts(std::initializer_list<std::string_view> parts) override {
-    for (std::string_view part : parts) text_.append(part);
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
+using testing_util::TextOutput;
 
 constexpr std::string_view kLock = "/r/.git/index.lock";
 constexpr std::string_view kLockWords =

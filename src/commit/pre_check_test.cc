@@ -15,20 +15,12 @@
 
 #include "commit/index_lock.h"
 #include "support/fake_git.h"
+#include "support/text_output.h"
 
 namespace commitform {
 namespace {
 
-class TextOutput : public Output {
- public:
-  void WriteParts(std::initializer_list<std::string_view> parts) override {
-    for (std::string_view part : parts) text_.append(part);
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
+using testing_util::TextOutput;
 
 // What the fake git does for each run the check may make; each is shell
 // code. Every run records its arguments and git settings under its own name
