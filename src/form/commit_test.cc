@@ -7,7 +7,7 @@
 namespace commitform {
 namespace {
 
-// Each field reaches its own answer, the one the specification's name gives.
+// Each field reaches its own answer, the member named for it.
 TEST(CommitTest, EachFieldIsItsNamedAnswer) {
   Commit commit;
   for (Field field : kFields) {
