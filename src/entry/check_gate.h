@@ -1,7 +1,8 @@
 #ifndef COMMITFORM_ENTRY_CHECK_GATE_H_
 #define COMMITFORM_ENTRY_CHECK_GATE_H_
 
-#include "base/alarm.h"
+#include <optional>
+
 #include "commit/pre_check.h"
 #include "line_editor/confirm_gate.h"
 
@@ -10,12 +11,13 @@ namespace commitform {
 // The check before the questions as the gate on the first answer: the
 // answer may be confirmed once git says the commit can be made, and is
 // withdrawn when git says no. While the check waits out another git's lock
-// the editor waits for an alarm instead of git.
+// the editor waits for the moment it is due instead of for git.
 class CheckGate : public ConfirmGate {
  public:
   explicit CheckGate(CommitCheck& check) : check_(check) {}
 
-  int fd() const override;
+  int fd() const override { return check_.fd(); }
+  std::optional<int> DueInMs() const override;
   State Continue() override;
 
   // Whether the gate has closed: the check refused the commit.
@@ -23,7 +25,6 @@ class CheckGate : public ConfirmGate {
 
  private:
   CommitCheck& check_;
-  Alarm alarm_;
   bool closed_ = false;
 };
 

@@ -220,8 +220,12 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
   if (undrawn_) Draw(everything);
   // Stop, continue and resize are let in only here, while nothing else is
   // done: none comes between the look at them above and the wait.
-  const std::optional<int> quiet = editor_.decoder_.QuietLimitMs();
-  got = input.Read(quiet.value_or(-1), signals_.wait_mask(), others);
+  // Each -1 where it sets no limit.
+  const int quiet_ms = editor_.decoder_.QuietLimitMs().value_or(-1);
+  const int gate_ms = gate_ ? gate_->DueInMs().value_or(-1) : -1;
+  int timeout = quiet_ms;
+  if (gate_ms >= 0 && (timeout < 0 || gate_ms < timeout)) timeout = gate_ms;
+  got = input.Read(timeout, signals_.wait_mask(), others);
   switch (got) {
     case TerminalInput::Result::kOtherReady:
       NoteReady(input);
@@ -230,7 +234,8 @@ std::optional<TerminalInput::Result> LineEditor::Session::Wait() {
       editor_.Take(input.bytes());
       break;
     case TerminalInput::Result::kTimeout:
-      editor_.decoder_.TimedOut();
+      if (quiet_ms >= 0 && quiet_ms == timeout) editor_.decoder_.TimedOut();
+      if (gate_ms >= 0 && gate_ms == timeout) gate_ready_ = true;
       break;
     case TerminalInput::Result::kInterrupted:
       break;
