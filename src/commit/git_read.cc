@@ -52,6 +52,23 @@ GitUse RecentScopesUse() {
                  {kNoSignatures});
 }
 
+// The raw message, turned into UTF-8 from the encoding it was recorded in,
+// with no line after it ("format:" separates, and there is one commit).
+GitUse HeadMessageUse() {
+  return ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
+                  "--pretty=format:%B", "HEAD", "--"},
+                 {kNoSignatures});
+}
+
+// What a read of one value prints, without the line feed after it; nullopt
+// when the read failed or printed no whole line.
+std::optional<std::string> ReadOneLine(GitRunner& git, const GitUse& use) {
+  std::optional<std::string> line = git.Read(use);
+  if (!line || !line->ends_with('\n')) return std::nullopt;
+  line->pop_back();
+  return line;
+}
+
 std::vector<std::string> ScopesOfLog(const std::string& log) {
   try {
     return ScopesFromSubjects(log);
@@ -101,34 +118,14 @@ bool IsObjectName(std::string_view text) {
 }
 
 std::optional<std::string> ReadGitEditor(GitRunner& git) {
-  std::optional<std::string> editor = git.Read(ReadUse({"var", "GIT_EDITOR"}));
-  if (!editor || !editor->ends_with('\n')) return std::nullopt;
-  editor->pop_back();
-  if (editor->empty()) return std::nullopt;
+  std::optional<std::string> editor =
+      ReadOneLine(git, ReadUse({"var", "GIT_EDITOR"}));
+  if (editor && editor->empty()) return std::nullopt;
   return editor;
 }
 
 std::optional<std::string> ReadCommentChar(GitRunner& git) {
-  std::optional<std::string> value =
-      git.Read(ReadUse({"config", "core.commentChar"}));
-  if (value && value->ends_with('\n')) value->pop_back();
-  return value;
-}
-
-namespace {
-
-// The raw message, turned into UTF-8 from the encoding it was recorded in,
-// with no line after it ("format:" separates, and there is one commit).
-GitUse HeadMessageUse() {
-  return ReadUse({"log", "-n", "1", "--no-color", "--encoding=UTF-8",
-                  "--pretty=format:%B", "HEAD", "--"},
-                 {kNoSignatures});
-}
-
-}  // namespace
-
-std::optional<std::string> ReadHeadMessage(GitRunner& git) {
-  return git.Read(HeadMessageUse());
+  return ReadOneLine(git, ReadUse({"config", "core.commentChar"}));
 }
 
 HeadMessageRead::HeadMessageRead(GitRunner& git) {

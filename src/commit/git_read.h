@@ -23,15 +23,12 @@ namespace commitform {
 // what is read.
 
 // The message of HEAD as recorded, but in UTF-8 whatever encoding it was
-// recorded in.
-std::optional<std::string> ReadHeadMessage(GitRunner& git);
-
-// ReadHeadMessage started now and taken later, so that it runs beside the
+// recorded in: started now and taken later, so that it runs beside the
 // other reads before the first question instead of after them.
 class HeadMessageRead {
  public:
   explicit HeadMessageRead(GitRunner& git);
-  // Waits for git; what ReadHeadMessage gives.
+  // Waits for git; the message, nullopt when the read failed.
   std::optional<std::string> Take();
 
  private:

@@ -147,7 +147,7 @@ TEST_F(GitReadTest, HeadMessageIsReadFromStandardOutputAlone) {
   const std::string shown = OwnOutputOf(
       [&] {
         GitRunner git = Git(dir_.Path("bin"));
-        head = ReadHeadMessage(git);
+        head = HeadMessageRead(git).Take();
       },
       dir_.Path("shown"));
   ASSERT_TRUE(head.has_value());
@@ -303,7 +303,7 @@ TEST_F(GitReadTest, FailuresReadAsNothing) {
     const std::string shown = OwnOutputOf(
         [&] {
           GitRunner git = Git(c.search_path);
-          head = ReadHeadMessage(git);
+          head = HeadMessageRead(git).Take();
           scopes = RecentScopesOf(git);
         },
         dir_.Path("shown"));

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   }
   if (what != "message" && what != "answers") return 2;
   const std::optional<std::string> head =
-      commitform::ReadHeadMessage(commitform::ProcessGit());
+      commitform::HeadMessageRead(commitform::ProcessGit()).Take();
   if (!head) return 1;
   if (what == "message") {
     std::fwrite(head->data(), 1, head->size(), stdout);
