@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <cerrno>
 #include <new>
 #include <utility>
@@ -105,17 +106,22 @@ GitUse CommitLikeUse(std::vector<std::string> arguments,
   return use;
 }
 
-// The commit whose refusal of unmerged files is git's words for them, run
-// as the check is.
+// A commit run as the check is: as the commit itself is run, with the
+// settings that keep git's answer plain and cheap after the commit's own.
+GitUse CheckCommitUse(std::vector<std::string> arguments) {
+  GitUse use = CommitLikeUse(std::move(arguments));
+  use.settings.insert(use.settings.end(), std::begin(kCheckSettings),
+                      std::end(kCheckSettings));
+  return use;
+}
+
+// The commit whose refusal of unmerged files is git's words for them.
 GitUse UnmergedWordsUse(bool amend) {
   std::vector<std::string> args = {"commit", "--no-verify"};
   if (amend) args.push_back("--amend");
   args.push_back("-F");
   args.emplace_back(kUnreadableMessage);
-  GitUse use = CommitLikeUse(std::move(args));
-  use.settings.insert(use.settings.end(), std::begin(kCheckSettings),
-                      std::end(kCheckSettings));
-  return use;
+  return CheckCommitUse(std::move(args));
 }
 
 }  // namespace
@@ -129,12 +135,7 @@ std::vector<std::string> CheckArguments(bool amend, bool sign) {
 }
 
 GitUse CheckUse(bool amend, bool sign) {
-  // As the commit itself is run, with the settings that keep git's answer
-  // plain and cheap after the commit's own.
-  GitUse use = CommitLikeUse(CheckArguments(amend, sign));
-  use.settings.insert(use.settings.end(), std::begin(kCheckSettings),
-                      std::end(kCheckSettings));
-  return use;
+  return CheckCommitUse(CheckArguments(amend, sign));
 }
 
 struct CommitCheck::Impl {
@@ -148,6 +149,11 @@ struct CommitCheck::Impl {
     refusal_ = refusal;
     decided_ = true;
     return true;
+  }
+  // Every run, in the order git commit meets what each looks at.
+  std::array<CheckRun*, 6> Runs() {
+    return {&dry_run_,   &index_,    &author_,
+            &committer_, &unmerged_, &unmerged_words_};
   }
 
   Output& out_;
@@ -213,10 +219,7 @@ bool CommitCheck::Impl::TriedAgain(CheckRun& run) {
 // nothing to commit.
 bool CommitCheck::Impl::Continue() {
   if (decided_) return true;
-  for (CheckRun* run : {&dry_run_, &index_, &author_, &committer_, &unmerged_,
-                        &unmerged_words_}) {
-    run->Continue();
-  }
+  for (CheckRun* run : Runs()) run->Continue();
   if (waiting_) {
     if (Clock::now() < wake_at_) return false;
     if (LockExists(lock_) && Clock::now() < deadline_) {
@@ -273,11 +276,7 @@ CommitCheck::CommitCheck(bool amend, bool sign, const GitEnvironment& env) {
 
 CommitCheck::~CommitCheck() {
   if (!impl_) return;
-  for (CheckRun* run :
-       {&impl_->dry_run_, &impl_->index_, &impl_->author_, &impl_->committer_,
-        &impl_->unmerged_, &impl_->unmerged_words_}) {
-    run->WaitForEnd();
-  }
+  for (CheckRun* run : impl_->Runs()) run->WaitForEnd();
 }
 
 int CommitCheck::fd() const {
