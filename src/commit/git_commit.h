@@ -13,7 +13,7 @@
 #include "commit/git_runner.h"
 #include "commit/process.h"
 #include "commit/report.h"
-#include "commit/temp_file.h"
+#include "base/temp_file.h"
 
 namespace commitform {
 

@@ -10,7 +10,7 @@
 #include "commit/git_read.h"
 #include "commit/git_runner.h"
 #include "commit/record_file.h"
-#include "commit/temp_file.h"
+#include "base/temp_file.h"
 
 namespace commitform {
 namespace {

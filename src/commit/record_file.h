@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/status.h"
-#include "commit/temp_file.h"
+#include "base/temp_file.h"
 
 namespace commitform {
 

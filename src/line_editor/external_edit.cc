@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -17,6 +15,7 @@
 #include "base/scoped_fd.h"
 #include "base/status.h"
 #include "base/system_call.h"
+#include "base/temp_file.h"
 
 extern char** environ;
 
@@ -25,8 +24,6 @@ namespace {
 
 constexpr char kShell[] = "/bin/sh";
 constexpr std::string_view kFilePrefix = "commitform_answer_";
-// Names already taken draw a new number, this many times in all.
-constexpr int kNameAttempts = 100;
 // What sh says of a command it cannot find.
 constexpr int kCommandNotFound = 127;
 constexpr std::string_view kUnchanged = ", 回答未改变";
@@ -127,13 +124,9 @@ class SignalsForTheRun {
   bool installed_[std::size(kEndingSignals)] = {};
 };
 
-std::string TemporaryDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
-}
-
-// The file that holds the answer while the editor runs: created new and
-// private, and removed with this object.
+// The file that holds the answer while the editor runs: a temporary file,
+// made and removed with every signal held back, so that the handlers' note
+// of it is always true.
 class AnswerFile {
  public:
   AnswerFile() = default;
@@ -141,50 +134,39 @@ class AnswerFile {
   AnswerFile& operator=(const AnswerFile&) = delete;
   ~AnswerFile() {
     AllSignalsHeld held;
-    if (file_exists) unlink(file_path);
     file_exists = 0;
+    file_.reset();
   }
 
-  Status Create(ScopedFd* fd) {
-    const std::string dir = TemporaryDirectory();
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      uint32_t number = 0;
-      if (getentropy(&number, sizeof number) != 0) {
-        return Status::FromErrno("getentropy", "", errno);
-      }
-      path_ = dir + "/" + std::string(kFilePrefix) + std::to_string(number);
-      if (path_.size() >= sizeof file_path) {
-        return Status::FromErrno("open", path_, ENAMETOOLONG);
-      }
+  // Creates it holding `text` and a line feed after it, as a file a text
+  // editor saves ends.
+  Status Create(std::string_view text) {
+    {
       AllSignalsHeld held;
-      fd->Reset(
-          open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-      if (fd->get() >= 0) {
-        path_.copy(file_path, path_.size());
-        file_path[path_.size()] = '\0';
-        file_exists = 1;
-        return Status::Ok();
+      if (Status s = TempFile::Create(TempDirectory(), kFilePrefix,
+                                      SystemRandom, &file_);
+          !s.ok()) {
+        return s;
       }
-      if (errno != EEXIST) return Status::FromErrno("open", path_, errno);
+      const std::string& path = file_->path();
+      if (path.size() >= sizeof file_path) {
+        file_.reset();
+        return Status::FromErrno("open", path, ENAMETOOLONG);
+      }
+      path.copy(file_path, path.size());
+      file_path[path.size()] = '\0';
+      file_exists = 1;
     }
-    return Status::FromErrno("open", path_, EEXIST);
+    if (Status s = file_->WriteAll(text); !s.ok()) return s;
+    if (!text.empty()) return file_->WriteAll("\n");
+    return Status::Ok();
   }
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_->path(); }
 
  private:
-  std::string path_;
+  std::optional<TempFile> file_;
 };
-
-Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t written =
-        RetryOnInterrupt([&] { return write(fd, bytes.data(), bytes.size()); });
-    if (written < 0) return Status::FromErrno("write", path, errno);
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return Status::Ok();
-}
 
 Status ReadAll(const std::string& path, std::string* text) {
   ScopedFd fd(RetryOnInterrupt(
@@ -264,20 +246,9 @@ EditorRun RunEditor(std::string_view command, std::string_view text,
   EditorRun run;
   SignalsForTheRun signals;
   AnswerFile file;
-  {
-    ScopedFd fd;
-    Status status = file.Create(&fd);
-    if (status.ok()) status = WriteAll(fd.get(), text, file.path());
-    if (status.ok() && !text.empty()) {
-      status = WriteAll(fd.get(), "\n", file.path());
-    }
-    if (status.ok() && close(fd.Release()) != 0) {
-      status = Status::FromErrno("close", file.path(), errno);
-    }
-    if (!status.ok()) {
-      run.failure = FileFailure(status);
-      return run;
-    }
+  if (Status created = file.Create(text); !created.ok()) {
+    run.failure = FileFailure(created);
+    return run;
   }
   pid_t pid = 0;
   if (!StartEditor(command, file.path(), editor_mask, signals.EditorDefaults(),

@@ -1,5 +1,5 @@
-#ifndef COMMITFORM_COMMIT_TEMP_FILE_H_
-#define COMMITFORM_COMMIT_TEMP_FILE_H_
+#ifndef COMMITFORM_BASE_TEMP_FILE_H_
+#define COMMITFORM_BASE_TEMP_FILE_H_
 
 #include <cstdint>
 #include <functional>
@@ -53,4 +53,4 @@ std::string TempDirectory();
 
 }  // namespace commitform
 
-#endif  // COMMITFORM_COMMIT_TEMP_FILE_H_
+#endif  // COMMITFORM_BASE_TEMP_FILE_H_
