@@ -15,6 +15,7 @@
 #include "base/scoped_fd.h"
 #include "base/status.h"
 #include "base/system_call.h"
+#include "base/whole_file.h"
 #include "commit/git_read.h"
 #include "commit/git_runner.h"
 #include "commit/message.h"
@@ -27,20 +28,6 @@
 
 namespace commitform {
 namespace {
-
-// git's message file, whole: with -v it holds the diff too.
-Status ReadWholeFile(const std::string& path, std::string* text) {
-  ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return Status::FromErrno("open", path, errno);
-  char chunk[16 * 1024];
-  for (;;) {
-    const ssize_t n =
-        RetryOnInterrupt([&] { return read(fd.get(), chunk, sizeof chunk); });
-    if (n == 0) return Status::Ok();
-    if (n < 0) return Status::FromErrno("read", path, errno);
-    text->append(chunk, static_cast<size_t>(n));
-  }
-}
 
 // Replaces the file's content. A write that fails ends the hook with a
 // failure, and git then makes no commit of what is left.

@@ -16,6 +16,7 @@
 #include "base/status.h"
 #include "base/system_call.h"
 #include "base/temp_file.h"
+#include "base/whole_file.h"
 
 extern char** environ;
 
@@ -168,20 +169,6 @@ class AnswerFile {
   std::optional<TempFile> file_;
 };
 
-Status ReadAll(const std::string& path, std::string* text) {
-  ScopedFd fd(RetryOnInterrupt(
-      [&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
-  if (fd.get() < 0) return Status::FromErrno("open", path, errno);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got =
-        RetryOnInterrupt([&] { return read(fd.get(), buffer, sizeof buffer); });
-    if (got < 0) return Status::FromErrno("read", path, errno);
-    if (got == 0) return Status::Ok();
-    text->append(buffer, static_cast<size_t>(got));
-  }
-}
-
 // Starts the shell on `command` with the file's path, as git starts its
 // editor.
 Status StartEditor(std::string_view command, const std::string& path,
@@ -267,7 +254,7 @@ EditorRun RunEditor(std::string_view command, std::string_view text,
     return run;
   }
   std::string saved;
-  if (Status read = ReadAll(file.path(), &saved); !read.ok()) {
+  if (Status read = ReadWholeFile(file.path(), &saved); !read.ok()) {
     run.failure = FileFailure(read);
     return run;
   }
