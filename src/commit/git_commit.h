@@ -10,10 +10,10 @@
 #include "base/exit_status.h"
 #include "base/output.h"
 #include "base/status.h"
+#include "base/temp_file.h"
 #include "commit/git_runner.h"
 #include "commit/process.h"
 #include "commit/report.h"
-#include "base/temp_file.h"
 
 namespace commitform {
 

@@ -6,11 +6,11 @@
 #include <new>
 #include <utility>
 
+#include "base/temp_file.h"
 #include "base/utf8.h"
 #include "commit/git_read.h"
 #include "commit/git_runner.h"
 #include "commit/record_file.h"
-#include "base/temp_file.h"
 
 namespace commitform {
 namespace {
